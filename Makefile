@@ -1,0 +1,49 @@
+# The whole set-up: `make run` starts the program, `make test` runs every test.
+# Both install the Debian packages that are missing, configure and build first.
+
+BUILD       ?= build
+ASAN_BUILD  ?= build-asan
+FUZZ_BUILD  ?= build-fuzz
+BUILD_TYPE  ?= RelWithDebInfo
+JOBS        ?= $(shell nproc)
+PACKAGES    := packaging/debian-build-packages.txt
+XVFB        := xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96"
+
+.PHONY: all deps configure build run sim test test-unit test-asan bench fuzz clean
+
+all: build
+
+deps:
+	@tools/install-packages.sh $(PACKAGES)
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/bin/fairezr
+
+sim: build
+	$(BUILD)/bin/fairezr-sim
+
+test: build test-asan
+	$(XVFB) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+test-unit: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
+
+# The tests that need no display, once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFAIREZR_SANITIZE=ON -DFAIREZR_BUILD_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
+
+bench: build
+	$(XVFB) $(BUILD)/bin/fairezr-bench
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,36 @@
+# fairezr_add_test(NAME <name> COMMAND <command...> LABELS <labels...> [DISPLAY offscreen|xvfb|none])
+#
+# Registers a test with the environment pinned once for all tests: the C locale for the
+# process (the program sets its own French locale), a private runtime folder, and the Qt
+# platform the test needs. Labels:
+#   unit     - no Qt GUI at all; also run under the sanitizers
+#   gui      - Qt widgets on the offscreen platform
+#   xvfb     - the real window on an X server (make test runs ctest under xvfb-run)
+function(fairezr_add_test)
+    cmake_parse_arguments(ARG "" "NAME;DISPLAY;TIMEOUT" "COMMAND;LABELS" ${ARGN})
+    if(NOT ARG_DISPLAY)
+        set(ARG_DISPLAY none)
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND})
+    set(runtime_dir ${CMAKE_BINARY_DIR}/test-runtime)
+    file(MAKE_DIRECTORY ${runtime_dir})
+    file(CHMOD ${runtime_dir} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set(environment
+        LC_ALL=C.UTF-8
+        XDG_RUNTIME_DIR=${runtime_dir}
+        FAIREZR_TEST_ARTIFACTS=${CMAKE_BINARY_DIR}/test-artifacts
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+    if(ARG_DISPLAY STREQUAL "offscreen")
+        list(APPEND environment QT_QPA_PLATFORM=offscreen)
+    elseif(ARG_DISPLAY STREQUAL "xvfb")
+        list(APPEND environment QT_QPA_PLATFORM=xcb)
+    endif()
+    set_tests_properties(${ARG_NAME} PROPERTIES
+        LABELS "${ARG_LABELS}"
+        ENVIRONMENT "${environment}"
+        TIMEOUT ${ARG_TIMEOUT})
+endfunction()

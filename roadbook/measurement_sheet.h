@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace roadbook {
+
+// The line rules of the measurement sheet's lists (the measured, comment and corrected
+// lists): a list is the text of its box, lines separated by '\n' as Qt's plain-text boxes
+// hold them. Lines are the text's own lines, never the rows a box wraps them into, so a
+// long comment can never shift the lines after it.
+
+// Longest line a read yields; the rest of a longer line is not read.
+inline constexpr qsizetype kMaxLineLength = 4096;
+
+// The number of lines, not counting a last line that is empty: "" has 0 lines,
+// "a\n" and "a" have 1, "a\n\nb" has 3.
+qsizetype lineCount(QStringView list);
+
+// Line `index` (from 0), at most its first kMaxLineLength characters; empty past the end.
+QString lineAt(QStringView list, qsizetype index);
+
+// What appending `line` adds at the end of `list`: the line and a line break when the list
+// is empty or ends with a line break; otherwise (edited by hand) a line break first, so the
+// new text starts a line of its own.
+QString appendedText(QStringView list, QStringView line);
+
+// `list` with `line` appended by the rule of appendedText().
+QString withLineAppended(QStringView list, QStringView line);
+
+} // namespace roadbook

@@ -1,0 +1,52 @@
+#include "device_event_hook.h"
+
+namespace sensor {
+
+// The product ID is asked only once the vendor matched, each compared as a whole 32-bit value.
+bool DeviceEventHook::isSensor(DeviceHandle device) {
+    return hid_.GetVendorID(device) == kSensorVendorId && hid_.GetProductID(device) == kSensorProductId;
+}
+
+DeviceEventHook::Outcome DeviceEventHook::handle(const WindowMessage& message) {
+    Outcome outcome;
+    if (message.number != kHidEventMessage) {
+        return outcome;
+    }
+    switch (message.wParam) {
+    case kDevicePlugged:
+        currentDevice_ = message.lParam;
+        if (isSensor(currentDevice_)) {
+            outcome.linkStatus = LinkStatus::Connected;
+            outcome.consumed = true;
+        }
+        break;
+    case kDeviceUnplugged:
+        currentDevice_ = message.lParam;
+        if (isSensor(currentDevice_)) {
+            outcome.linkStatus = LinkStatus::Disconnected;
+        }
+        outcome.consumed = true;
+        break;
+    case kDeviceListChanged:
+        // Reading starts only here, whatever GetHandle answers: a plug alone opens nothing.
+        currentDevice_ = hid_.GetHandle(kSensorVendorId, kSensorProductId);
+        hid_.SetReadNotify(currentDevice_, true);
+        outcome.consumed = true;
+        break;
+    case kInputReportReady:
+        currentDevice_ = message.lParam;
+        if (isSensor(currentDevice_)) {
+            // A failed read is not detected: byte 1 then still holds the last report's data byte,
+            // and decoding a byte again leaves the registers as they were.
+            hid_.Read(currentDevice_, inputReport_);
+            outcome.liveDistance = decoder_.decode(inputReport_[1]);
+        }
+        outcome.consumed = true;
+        break;
+    default:
+        break;
+    }
+    return outcome;
+}
+
+} // namespace sensor

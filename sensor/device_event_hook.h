@@ -1,0 +1,51 @@
+#pragma once
+
+#include "counter_decoder.h"
+#include "hid_access.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace sensor {
+
+// The wheel sensor's USB IDs.
+inline constexpr std::uint32_t kSensorVendorId = 0x04D8;
+inline constexpr std::uint32_t kSensorProductId = 0x0000;
+
+// What the operator sees of the link to the sensor.
+enum class LinkStatus {
+    Initial,      // at start, before any event of the sensor
+    Connected,    // the sensor was plugged in
+    Disconnected, // the sensor was pulled out
+};
+
+// The main window's hook on the application window, without the widgets: it takes the
+// HID event message, keeps the link status, opens the sensor at a device list change and
+// decodes each of its input reports. The window shows what handle() reports.
+class DeviceEventHook {
+public:
+    struct Outcome {
+        bool consumed = false;                  // the hook's answer: true ends the message's handling
+        std::optional<LinkStatus> linkStatus;   // set when the link status is to be shown (again)
+        std::optional<std::int32_t> liveDistance; // set at an end-of-frame byte of the sensor
+    };
+
+    DeviceEventHook(HidAccess& hid, CounterDecoder& decoder) : hid_(hid), decoder_(decoder) {}
+
+    // Handles one message that reached the application window; never writes its result.
+    Outcome handle(const WindowMessage& message);
+
+    DeviceHandle currentDeviceHandle() const { return currentDevice_; }
+
+private:
+    bool isSensor(DeviceHandle device);
+
+    HidAccess& hid_;
+    CounterDecoder& decoder_;
+    DeviceHandle currentDevice_ = 0;
+    // Byte 0 the report ID, byte 1 the data byte that is decoded; sized for the longest report.
+    std::array<std::uint8_t, kMaxInputReportSize> inputReport_{};
+};
+
+} // namespace sensor
