@@ -9,7 +9,7 @@ JOBS        ?= $(shell nproc)
 PACKAGES    := packaging/debian-build-packages.txt
 XVFB        := xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96"
 
-.PHONY: all deps configure build run sim test test-unit test-asan bench fuzz clean
+.PHONY: all deps configure build run sim test test-unit test-asan bench fuzz test-hid windows package package-test clean
 
 all: build
 
@@ -44,6 +44,25 @@ test-asan: deps
 
 bench: build
 	$(XVFB) $(BUILD)/bin/fairezr-bench
+
+# The integer text conversion under libFuzzer, for a bounded time.
+fuzz: deps
+	tools/run-fuzz.sh $(FUZZ_BUILD)
+
+# The HID layer against a real kernel HID device, in a virtual machine.
+test-hid: build
+	tests/hid_vm/run.sh $(BUILD)
+
+# The Windows build, cross-compiled with mingw-w64 and tested under Wine.
+windows:
+	tools/windows/build.sh
+
+package: build
+	cmake --build $(BUILD) --target package
+
+# Installs the Debian package on this machine, starts it, and removes it again.
+package-test: package
+	tests/package/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
