@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
@@ -19,6 +20,9 @@ qsizetype lineCount(QStringView list);
 
 // Line `index` (from 0), at most its first kMaxLineLength characters; empty past the end.
 QString lineAt(QStringView list, qsizetype index);
+
+// Every line of the list as lineAt() reads it, split once: for reading many lines in turn.
+QList<QStringView> splitLines(QStringView list);
 
 // What appending `line` adds at the end of `list`: the line and a line break when the list
 // is empty or ends with a line break; otherwise (edited by hand) a line break first, so the
