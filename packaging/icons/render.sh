@@ -1,0 +1,18 @@
+#!/bin/sh
+# Regenerates the PNG icons from fairezr.svg; the build does not run it, the PNGs are committed.
+# Needs rsvg-convert (librsvg2-bin) and ImageMagick's convert.
+set -eu
+cd "$(dirname "$0")"
+
+cp fairezr.svg hicolor/scalable/apps/fairezr.svg
+
+for size in 48 64 128 256; do
+    mkdir -p "hicolor/${size}x${size}/apps"
+    rsvg-convert -w "$size" -h "$size" fairezr.svg -o "hicolor/${size}x${size}/apps/fairezr.png"
+done
+
+# The window's icon: 32 x 32 in 16 colours, a palette PNG without dithering so the edges stay clean.
+mkdir -p hicolor/32x32/apps
+rsvg-convert -w 32 -h 32 fairezr.svg -o /tmp/fairezr-32-$$.png
+convert /tmp/fairezr-32-$$.png +dither -colors 16 -strip PNG8:hicolor/32x32/apps/fairezr.png
+rm -f /tmp/fairezr-32-$$.png
