@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QString>
-#include <QStringView>
-
 #include <cstdint>
 #include <optional>
+#include <QString>
+#include <QStringView>
 
 namespace roadbook {
 
@@ -12,7 +11,8 @@ namespace roadbook {
 inline constexpr int kLandmarkScanLines = 2001;
 
 // The corrected text of a corrected distance: zero-padded to five digits from 0 to 99999,
-// plain decimal digits above.
+// plain decimal digits above (9999900000 is written whole). `correctedDistance` >= 0: the
+// correction refuses negative distances before they get here.
 QString correctedText(std::int64_t correctedDistance);
 
 // What one correction of the measured list to the true length leaves behind. Nothing is
@@ -20,10 +20,10 @@ QString correctedText(std::int64_t correctedDistance);
 struct CorrectionOutcome {
     enum class FailedStep {
         None,
-        TrueLength,       // the length field is not integer text, or is negative
-        LastMeasured,     // no landmark, or line count - 1 is not integer text or is negative
-        Ratio,            // the last measured distance is 0
-        MeasuredLine,     // a counted line is not integer text or is negative (failedLine says which)
+        TrueLength,   // the length field is not integer text, or is negative
+        LastMeasured, // no landmark, or line count - 1 is not integer text or is negative
+        Ratio,        // the last measured distance is 0
+        MeasuredLine, // a counted line is not integer text or is negative (failedLine says which)
     };
 
     FailedStep failedStep = FailedStep::None;
