@@ -1,0 +1,185 @@
+#!/bin/sh
+# Installs the Debian package built in BUILD_DIR on this machine, checks what it installed,
+# starts the installed program under Xvfb and closes it through its close question, then
+# removes the package again and checks that nothing it installed is left behind.
+# Needs root (it runs apt-get), lintian, desktop-file-utils, appstream and the packages of
+# the window tests (xvfb, xauth, openbox, xdotool, wmctrl, x11-utils).
+#
+# usage: tests/package/run.sh BUILD_DIR
+set -u
+
+if [ $# -ne 1 ] || [ ! -d "$1" ]; then
+    echo "usage: $0 BUILD_DIR" >&2
+    exit 2
+fi
+if [ "$(id -u)" -ne 0 ]; then
+    echo "$0: installs a package on this machine and so must run as root" >&2
+    exit 2
+fi
+
+tests_dir=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$tests_dir/../.." && pwd)
+build_dir=$(cd "$1" && pwd)
+package=fairezr
+application_id=example.fairezr.Fairezr
+desktop_file=/usr/share/applications/$application_id.desktop
+metainfo_file=/usr/share/metainfo/$application_id.metainfo.xml
+export DEBIAN_FRONTEND=noninteractive
+
+passed=0
+failed=0
+pass() {
+    passed=$((passed + 1))
+    echo "PASS: $1"
+}
+fail() {
+    failed=$((failed + 1))
+    echo "FAIL: $1"
+}
+# check DESCRIPTION COMMAND...: one check, passed when the command succeeds.
+check() {
+    description=$1
+    shift
+    if "$@"; then pass "$description"; else fail "$description"; fi
+}
+finish() {
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+    exit
+}
+
+# After a version change several packages may lie in the build folder: the newest is the one just built.
+# shellcheck disable=SC2012 # our package file names hold no white space
+deb=$(ls -t "$build_dir"/${package}_*.deb 2>/dev/null | head -n 1)
+if [ -z "$deb" ]; then
+    fail "a package ${package}_*.deb in $build_dir (run 'make package' first)"
+    finish
+fi
+echo "package: $deb"
+
+if dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx installed; then
+    echo "$0: $package is already installed here; remove it first: apt-get remove --purge $package" >&2
+    exit 2
+fi
+
+work_dir=$(mktemp -d)
+installed=no
+clean_up() {
+    if [ "$installed" = yes ]; then
+        apt-get remove --purge -y -q "$package" >/dev/null 2>&1
+    fi
+    rm -rf "$work_dir"
+}
+trap clean_up EXIT
+trap 'exit 130' INT TERM
+
+# --- the package file ---
+
+check "lintian reports no error" lintian --fail-on error "$deb"
+
+# --- installing it ---
+
+if apt-get install -y -q "$deb" >"$work_dir/apt-install.log" 2>&1; then
+    installed=yes
+    pass "apt-get install $deb"
+else
+    cat "$work_dir/apt-install.log"
+    fail "apt-get install $deb"
+    finish
+fi
+
+dpkg -L "$package" >"$work_dir/files"
+
+is_installed_file() {
+    grep -qxF "$1" "$work_dir/files" && [ -f "$1" ]
+}
+for path in /usr/bin/fairezr /usr/bin/fairezr-sim "$desktop_file" "$metainfo_file" \
+    /usr/share/icons/hicolor/32x32/apps/fairezr.png /usr/share/icons/hicolor/256x256/apps/fairezr.png \
+    /usr/share/icons/hicolor/scalable/apps/fairezr.svg /usr/lib/udev/rules.d/69-fairezr-sensor.rules \
+    /usr/share/doc/fairezr/copyright /usr/share/doc/fairezr/changelog.gz; do
+    check "installed: $path" is_installed_file "$path"
+done
+
+# Prints the first installed file that names the folders the package was built from.
+file_naming_build_tree() {
+    while IFS= read -r path; do
+        if [ -f "$path" ] && [ ! -L "$path" ] && grep -qF -e "$build_dir" -e "$source_dir" "$path"; then
+            echo "$path"
+            return
+        fi
+    done <"$work_dir/files"
+}
+offender=$(file_naming_build_tree)
+check "no installed file names $build_dir or $source_dir${offender:+ (found in $offender)}" [ -z "$offender" ]
+
+has_no_search_path() {
+    ! readelf -d "$1" | grep -qE 'RPATH|RUNPATH'
+}
+check "/usr/bin/fairezr has no library search path" has_no_search_path /usr/bin/fairezr
+check "/usr/bin/fairezr-sim has no library search path" has_no_search_path /usr/bin/fairezr-sim
+
+check "desktop-file-validate $desktop_file" desktop-file-validate "$desktop_file"
+check "appstreamcli validate $metainfo_file" appstreamcli validate --no-net "$metainfo_file"
+
+# The desktop entry's command must start the program this package installed.
+exec_line=$(sed -n 's/^Exec=//p' "$desktop_file")
+case "$exec_line" in
+*[!A-Za-z0-9._-]* | "") command_path="" ;;
+*) command_path=$(PATH=/usr/bin:/bin command -v "$exec_line") ;;
+esac
+check "the desktop entry's command '$exec_line' is /usr/bin/fairezr" [ "$command_path" = /usr/bin/fairezr ]
+
+icon_name=$(sed -n 's/^Icon=//p' "$desktop_file")
+check "the desktop entry's icon '$icon_name' is in the hicolor theme" \
+    is_installed_file "/usr/share/icons/hicolor/32x32/apps/$icon_name.png"
+
+version=$(dpkg-query -W -f='${Version}' "$package")
+changelog_version=$(zcat /usr/share/doc/fairezr/changelog.gz | sed -n '1s/^fairezr (\([^)]*\)).*/\1/p')
+metainfo_version=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo_file" | head -n 1)
+check "the changelog's newest entry is version $version (it says '$changelog_version')" \
+    [ "$changelog_version" = "$version" ]
+check "the metainfo's newest release is version $version (it says '$metainfo_version')" \
+    [ "$metainfo_version" = "$version" ]
+
+# --- running it ---
+
+if [ -n "$command_path" ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
+        "$tests_dir/close_through_question.sh" "$command_path" "$work_dir" >"$work_dir/window.log" 2>&1
+    cat "$work_dir/window.log"
+    passed=$((passed + $(grep -c '^PASS: ' "$work_dir/window.log")))
+    failed=$((failed + $(grep -c '^FAIL: ' "$work_dir/window.log")))
+    grep -qE '^(PASS|FAIL): ' "$work_dir/window.log" || fail "the window test under Xvfb ran"
+fi
+
+# --- removing it ---
+
+if apt-get remove --purge -y -q "$package" >"$work_dir/apt-remove.log" 2>&1; then
+    installed=no
+    pass "apt-get remove --purge $package"
+else
+    cat "$work_dir/apt-remove.log"
+    fail "apt-get remove --purge $package"
+fi
+package_unknown() {
+    ! dpkg-query -W "$package" >/dev/null 2>&1
+}
+check "dpkg no longer knows $package" package_unknown
+
+# Every file the package brought must be gone. A folder may stay only when it is not empty
+# or another package owns it, the way dpkg leaves shared folders.
+left_behind() {
+    while IFS= read -r path; do
+        [ "$path" = "/." ] && continue
+        if [ -d "$path" ] && [ ! -L "$path" ]; then
+            [ -z "$(ls -A "$path")" ] && ! dpkg-query -S "$path" >/dev/null 2>&1 && echo "$path"
+        elif [ -e "$path" ] || [ -L "$path" ]; then
+            echo "$path"
+        fi
+    done <"$work_dir/files"
+}
+left=$(left_behind)
+[ -n "$left" ] && echo "$left" | sed 's/^/  left behind: /'
+check "nothing the package installed is left behind" [ -z "$left" ]
+
+finish
