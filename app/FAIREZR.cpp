@@ -1,0 +1,269 @@
+#include "FAIREZR.h"
+
+#include "distance_correction.h"
+#include "landmark_text.h"
+#include "measurement_sheet.h"
+#include "user_error.h"
+#include "zr_file.h"
+#include "zr_file_writer.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSessionManager>
+#include <QTextCursor>
+#include <QTimer>
+
+namespace {
+
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 128, 0);
+
+// Labels size themselves to their text, growing from their top-left corner.
+void setCaption(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();
+}
+
+void setSquareColour(QFrame* square, const QColor& colour) {
+    QPalette palette = square->palette();
+    palette.setColor(QPalette::Window, colour);
+    square->setPalette(palette);
+}
+
+// The field's background in one of the system's colours, whether enabled or not.
+void setFieldBackground(QLineEdit* field, QPalette::ColorRole systemColour) {
+    const QColor colour = QApplication::palette().color(QPalette::Active, systemColour);
+    QPalette palette = field->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, colour);
+    }
+    field->setPalette(palette);
+}
+
+// Appends a line to a sheet's box by the sheet's rules, at the end of what the box holds.
+void appendLine(QPlainTextEdit* box, const QString& line) {
+    QTextCursor end(box->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(roadbook::appendedText(box->toPlainText(), line));
+}
+
+// The error an export that failed to write reports, with the name as the dialog returned it.
+QString exportErrorText(roadbook::ZrWriteResult result, const QString& fileName) {
+    if (result == roadbook::ZrWriteResult::WriteFailed) {
+        return QStringLiteral("Erreur d'écriture dans le flux");
+    }
+    return QStringLiteral("Impossible de créer le fichier %1").arg(fileName);
+}
+
+// The window's colours: clWindow for an open field, cl3DLight for a closed one.
+constexpr QPalette::ColorRole clWindow = QPalette::Base;
+constexpr QPalette::ColorRole cl3DLight = QPalette::Midlight;
+
+} // namespace
+
+Tfiche_mere::Tfiche_mere(Application& application, sensor::HidAccess& hid, Dialogs& dialogs)
+    : application_(application), hid_(hid), dialogs_(dialogs),
+      SaveDialog1(QStringLiteral("txt"), QStringLiteral("Fichier REPERES ZR (*.txt)|txt")),
+      usbEvents_(hid, digitRegisters_) {
+    setupUi(this);
+    setObjectName(QStringLiteral("fiche_mere"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/fairezr.png")));
+    Label12->setText(QStringLiteral(FAIREZR_HOMEPAGE_HOST));
+    for (QWidget* hinted : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(commentaire),
+                            static_cast<QWidget*>(enregistrerfichier)}) {
+        hinted->setToolTipDuration(2500);
+    }
+    for (QLabel* label : design->findChildren<QLabel*>()) {
+        label->adjustSize();
+    }
+    // Scroll bars appear once the window is smaller than what the controls cover.
+    design->resize(design->childrenRect().bottomRight().x() + 1,
+                   design->childrenRect().bottomRight().y() + 1);
+    scrolling->setBackgroundRole(QPalette::Window);
+    apropos->setFocus();
+    bindHandlers();
+    FormCreate();
+}
+
+void Tfiche_mere::bindHandlers() {
+    const auto bind = [this](QAbstractButton* button, void (Tfiche_mere::*handler)(QObject*)) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, button, handler] { application_.runHandler([&] { (this->*handler)(button); }); });
+    };
+    bind(apropos, &Tfiche_mere::aproposClick);
+    bind(Button1, &Tfiche_mere::Button1Click);
+    bind(VALIDER, &Tfiche_mere::VALIDERClick);
+    bind(corriger, &Tfiche_mere::corrigerClick);
+    bind(enregistrerfichier, &Tfiche_mere::enregistrerfichierClick);
+
+#ifndef QT_NO_SESSIONMANAGER
+    // The end of the user's session asks the same question; "&Non" refuses it.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!manager.allowsInteraction()) {
+            return;
+        }
+        bool canClose = true;
+        application_.runHandler([&] { quitter_appli(this, canClose); });
+        manager.release();
+        if (!canClose) {
+            manager.cancel();
+        }
+    });
+#endif
+}
+
+void Tfiche_mere::FormCreate() {
+    showLinkStatus(sensor::LinkStatus::Initial);
+    hook_ = application_.window().hookMainWindow(
+        [this](sensor::WindowMessage& message) { return evenement_usb(message); });
+    hid_.Connect(&application_.window());
+    commentaire->setEnabled(false);
+    setFieldBackground(commentaire, cl3DLight);
+    VALIDER->setEnabled(false);
+    enregistrerfichier->setEnabled(false);
+    corriger->setEnabled(false);
+    ed_longueur_zr->setEnabled(false);
+    setCaption(lab_repere, roadbook::kNoLandmarkPending);
+    digitRegisters_.reset();
+}
+
+Tfiche_mere::~Tfiche_mere() {
+    releaseLink();
+}
+
+void Tfiche_mere::releaseLink() {
+    if (!hook_) {
+        return;
+    }
+    application_.window().unhookMainWindow(*hook_);
+    hook_.reset();
+    hid_.Disconnect();
+}
+
+void Tfiche_mere::aproposClick(QObject*) {
+    dialogs_.showMessage(application_.title(), QStringLiteral("Logiciel de mesure de ROAD BOOK"));
+}
+
+void Tfiche_mere::quitter_appli(QObject*, bool& CanClose) {
+    CanClose = dialogs_.confirmQuit();
+}
+
+void Tfiche_mere::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    application_.runHandler([&] { quitter_appli(this, canClose); });
+    event->setAccepted(canClose);
+}
+
+void Tfiche_mere::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!placed_) {
+        placed_ = true;
+        // The frame's size is known only once the window manager has framed the window.
+        QTimer::singleShot(0, this, &Tfiche_mere::setOuterSizeAndCentre);
+    }
+}
+
+void Tfiche_mere::setOuterSizeAndCentre() {
+    const QSize frame = frameGeometry().size() - size();
+    resize(QSize(978, 581) - frame);
+    if (const QScreen* screen = this->screen()) {
+        QRect outer(QPoint(), QSize(978, 581));
+        outer.moveCenter(screen->availableGeometry().center());
+        move(outer.topLeft());
+    }
+}
+
+bool Tfiche_mere::evenement_usb(sensor::WindowMessage& Message) {
+    const sensor::DeviceEventHook::Outcome outcome = usbEvents_.handle(Message);
+    if (outcome.linkStatus) {
+        showLinkStatus(*outcome.linkStatus);
+    }
+    if (outcome.liveDistance) {
+        setCaption(lab_kms, QString::number(*outcome.liveDistance));
+    }
+    return outcome.consumed;
+}
+
+void Tfiche_mere::showLinkStatus(sensor::LinkStatus status) {
+    switch (status) {
+    case sensor::LinkStatus::Initial:
+        setCaption(port_connect, QStringLiteral("Interface USB déconnectée"));
+        setSquareColour(Panel1, kRed);
+        break;
+    case sensor::LinkStatus::Connected:
+        setCaption(port_connect, QStringLiteral("Interface USB connectée !"));
+        setSquareColour(Panel1, kGreen);
+        break;
+    case sensor::LinkStatus::Disconnected:
+        setCaption(port_connect, QStringLiteral("Interface USB déconnectée !"));
+        setSquareColour(Panel1, kRed);
+        break;
+    }
+}
+
+void Tfiche_mere::Button1Click(QObject*) {
+    setFieldBackground(commentaire, clWindow);
+    commentaire->setEnabled(true);
+    commentaire->setFocus();
+    VALIDER->setEnabled(true);
+    ed_longueur_zr->setEnabled(true);
+    landmarkText_ = roadbook::landmarkText(digitRegisters_.registers());
+    setCaption(lab_repere, landmarkText_);
+}
+
+void Tfiche_mere::VALIDERClick(QObject*) {
+    appendLine(Memo1, lab_repere->text());
+    appendLine(Memo2, commentaire->text());
+    commentaire->clear();
+    commentaire->setEnabled(false);
+    setFieldBackground(commentaire, cl3DLight);
+    VALIDER->setEnabled(false);
+    corriger->setEnabled(true);
+    setCaption(lab_repere, roadbook::kNoLandmarkPending);
+}
+
+void Tfiche_mere::corrigerClick(QObject*) {
+    // Any failure, whatever step it comes from, ends in the same message; nothing is undone.
+    bool failed = false;
+    try {
+        const roadbook::CorrectionOutcome outcome =
+            roadbook::correctDistances(ed_longueur_zr->text(), Memo1->toPlainText());
+        if (outcome.landmarkCount) {
+            landmarkCount_ = *outcome.landmarkCount;
+        }
+        if (outcome.correctedList) {
+            Memo3->setPlainText(*outcome.correctedList);
+        }
+        if (outcome.succeeded()) {
+            enregistrerfichier->setEnabled(true);
+        }
+        failed = !outcome.succeeded();
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    if (failed) {
+        dialogs_.showMessage(application_.title(),
+                             QStringLiteral("Entrez une valeur correcte pour la fin de ZR"));
+    }
+}
+
+void Tfiche_mere::enregistrerfichierClick(QObject*) {
+    Memo_copie.clear();
+    Memo_copie = roadbook::zrFileText(Memo3->toPlainText(), Memo2->toPlainText(), Memo1->toPlainText(),
+                                      landmarkCount_, CheckBox1->isChecked());
+    const std::optional<QString> fileName = SaveDialog1.execute(dialogs_);
+    if (!fileName) {
+        return;
+    }
+    const roadbook::ZrWriteResult written =
+        roadbook::writeZrFile(*fileName, roadbook::toWindows1252(Memo_copie));
+    if (written != roadbook::ZrWriteResult::Written) {
+        throw UserError(exportErrorText(written, *fileName));
+    }
+    Memo1->clear();
+    Memo2->clear();
+    Memo3->clear();
+    Memo_copie.clear();
+}

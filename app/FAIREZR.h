@@ -1,0 +1,63 @@
+#pragma once
+
+#include "application.h"
+#include "counter_decoder.h"
+#include "device_event_hook.h"
+#include "dialogs.h"
+#include "hid_access.h"
+#include "save_dialog.h"
+#include "ui_FAIREZR.h"
+
+#include <optional>
+#include <QString>
+#include <QWidget>
+
+// The main window: it binds the controls of its design to the sensor link and the road book.
+// Each handler is named after its control and event; the work itself lives in sensor/ and
+// roadbook/, the window only reads and sets controls.
+class Tfiche_mere final : public QWidget, private Ui::Tfiche_mere {
+public:
+    Tfiche_mere(Application& application, sensor::HidAccess& hid, Dialogs& dialogs);
+    ~Tfiche_mere() override;
+
+    // The window's first state, run once the design is built and before the window is shown.
+    void FormCreate();
+    void aproposClick(QObject* Sender);
+    // Asks before the program ends; overwrites CanClose.
+    void quitter_appli(QObject* Sender, bool& CanClose);
+    // The hook on the application window; true when it consumed the message.
+    bool evenement_usb(sensor::WindowMessage& Message);
+    // Capture of the landmark at the current distance.
+    void Button1Click(QObject* Sender);
+    // Validation of the captured landmark and its comment into the sheet.
+    void VALIDERClick(QObject* Sender);
+    void corrigerClick(QObject* Sender);
+    void enregistrerfichierClick(QObject* Sender);
+
+    // Removes the hook and disconnects the HID layer, so that its threads stop cleanly; once.
+    void releaseLink();
+
+    int landmarkCount() const { return landmarkCount_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void bindHandlers();
+    void showLinkStatus(sensor::LinkStatus status);
+    void setOuterSizeAndCentre();
+
+    Application& application_;
+    sensor::HidAccess& hid_;
+    Dialogs& dialogs_;
+    SaveDialog SaveDialog1;
+    // The export buffer: the ZR file's text, built before the dialog opens.
+    QString Memo_copie;
+    sensor::CounterDecoder digitRegisters_;
+    sensor::DeviceEventHook usbEvents_;
+    std::optional<ApplicationWindow::HookId> hook_;
+    QString landmarkText_;
+    int landmarkCount_ = 0;
+    bool placed_ = false;
+};

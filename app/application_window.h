@@ -1,0 +1,49 @@
+#pragma once
+
+#include "window_message.h"
+
+#include <functional>
+#include <list>
+#include <QEvent>
+#include <QObject>
+#include <QString>
+
+// The application window: a hidden window apart from the main window, the one whose handle
+// goes to the HID access layer. Messages posted to it from any thread are handled in order
+// on the user-interface thread, where the main-window hooks are asked first:
+//  1. the message's result is set to 0;
+//  2. the hooks are asked in the order installed;
+//  3. the first that returns true ends the handling (the result stays 0);
+//  4. when none does, the window's own handling runs: it knows no message of the HID layer,
+//     so the result stays 0 there too.
+// An exception raised by a hook is handed to the exception handler; the next message is
+// handled as usual.
+class ApplicationWindow final : public QObject, public sensor::MessageTarget {
+public:
+    using Hook = std::function<bool(sensor::WindowMessage&)>;
+    using HookId = std::list<Hook>::const_iterator;
+    using ExceptionHandler = std::function<void(std::exception_ptr)>;
+
+    ApplicationWindow(const QString& title, ExceptionHandler exceptionHandler);
+
+    const QString& title() const { return title_; }
+
+    HookId hookMainWindow(Hook hook);
+    void unhookMainWindow(HookId hook);
+
+    // Thread-safe: queues the message for the user-interface thread.
+    void postMessage(std::uint32_t number, std::uint32_t wParam, std::uint32_t lParam) override;
+
+    // Handles a message at once, on the user-interface thread, and returns it with its result.
+    sensor::WindowMessage sendMessage(std::uint32_t number, std::uint32_t wParam, std::uint32_t lParam);
+
+protected:
+    void customEvent(QEvent* event) override;
+
+private:
+    void handle(sensor::WindowMessage& message);
+
+    QString title_;
+    ExceptionHandler exceptionHandler_;
+    std::list<Hook> hooks_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <QString>
+
+// What the file-save dialog is asked to show.
+struct SaveDialogSettings {
+    QString defaultExtension; // added, after a full stop, to a name typed without an extension
+    QString filterDescription;
+    QString filterPattern;
+    QString fileName; // shown when the dialog opens
+};
+
+// The program's modal boxes and the file-save dialog. Each call returns when the box is closed;
+// while it is open the main window takes no input and the application window's messages go on
+// being handled. Tests answer them through a fake.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // The plain message box: the caption, the text, no icon, one OK button (Enter and Escape).
+    virtual void showMessage(const QString& caption, const QString& text) = 0;
+
+    // The close question; true only for "&Oui".
+    virtual bool confirmQuit() = 0;
+
+    // The error box: the caption, the error icon, one OK button.
+    virtual void showError(const QString& caption, const QString& text) = 0;
+
+    // The full name of the file the user accepted, or nothing when the dialog was cancelled.
+    virtual std::optional<QString> chooseSaveFileName(const SaveDialogSettings& settings) = 0;
+};

@@ -1,0 +1,9 @@
+#include "hint_timing_style.h"
+
+int HintTimingStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                               QStyleHintReturn* returnData) const {
+    if (hint == SH_ToolTip_WakeUpDelay) {
+        return 500;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}

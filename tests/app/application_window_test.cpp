@@ -1,0 +1,138 @@
+#include "application_window.h"
+#include "hid_access.h"
+
+#include <QTest>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kOtherMessage = 0x0010;
+
+} // namespace
+
+class ApplicationWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::vector<QString> exceptions_;
+
+    std::unique_ptr<ApplicationWindow> makeWindow() {
+        exceptions_.clear();
+        return std::make_unique<ApplicationWindow>(QStringLiteral("Fairezr"),
+                                                   [this](std::exception_ptr error) {
+                                                       try {
+                                                           std::rethrow_exception(error);
+                                                       } catch (const std::exception& e) {
+                                                           exceptions_.push_back(QString::fromUtf8(e.what()));
+                                                       }
+                                                   });
+    }
+
+private slots:
+    void hooksAreAskedInOrderUntilOneConsumes_data() {
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<int>("hooksAsked");
+        QTest::newRow("first consumes") << QList<bool>{true, true, false} << 1;
+        QTest::newRow("second consumes") << QList<bool>{false, true, false} << 2;
+        QTest::newRow("none consumes") << QList<bool>{false, false, false} << 3;
+    }
+
+    void hooksAreAskedInOrderUntilOneConsumes() {
+        QFETCH(QList<bool>, answers);
+        QFETCH(int, hooksAsked);
+        auto window = makeWindow();
+        QList<int> asked;
+        for (int i = 0; i < answers.size(); ++i) {
+            window->hookMainWindow([&asked, &answers, i](sensor::WindowMessage& message) {
+                asked.append(i);
+                message.result = 42; // a hook that writes the result: the window sets it back to 0 next time
+                return answers[i];
+            });
+        }
+        window->sendMessage(sensor::kHidEventMessage, sensor::kDevicePlugged, 7);
+        QList<int> expected;
+        for (int i = 0; i < hooksAsked; ++i) {
+            expected.append(i);
+        }
+        QCOMPARE(asked, expected);
+    }
+
+    void resultIsZeroBeforeEveryHook() {
+        auto window = makeWindow();
+        QList<std::int32_t> seen;
+        window->hookMainWindow([&seen](sensor::WindowMessage& message) {
+            seen.append(message.result);
+            return false;
+        });
+        const sensor::WindowMessage handled = window->sendMessage(kOtherMessage, 1, 2);
+        QCOMPARE(seen, QList<std::int32_t>{0});
+        QCOMPARE(handled.result, 0);
+        QCOMPARE(handled.number, kOtherMessage);
+        QCOMPARE(handled.wParam, 1u);
+        QCOMPARE(handled.lParam, 2u);
+    }
+
+    void unhookedHookIsNoLongerAsked() {
+        auto window = makeWindow();
+        int first = 0;
+        int second = 0;
+        const auto id = window->hookMainWindow([&first](sensor::WindowMessage&) { return ++first, false; });
+        window->hookMainWindow([&second](sensor::WindowMessage&) { return ++second, false; });
+        window->unhookMainWindow(id);
+        window->sendMessage(kOtherMessage, 0, 0);
+        QCOMPARE(first, 0);
+        QCOMPARE(second, 1);
+    }
+
+    void exceptionInAHookGoesToTheHandlerAndTheNextMessageIsHandled() {
+        auto window = makeWindow();
+        int handled = 0;
+        window->hookMainWindow([&handled](sensor::WindowMessage& message) -> bool {
+            ++handled;
+            if (message.wParam == 1) {
+                throw std::runtime_error("Lecture impossible");
+            }
+            return true;
+        });
+        window->sendMessage(sensor::kHidEventMessage, 1, 0);
+        window->sendMessage(sensor::kHidEventMessage, 2, 0);
+        QCOMPARE(handled, 2);
+        QCOMPARE(exceptions_, std::vector<QString>{QStringLiteral("Lecture impossible")});
+    }
+
+    // Messages posted from other threads arrive whole and, per thread, in the order posted.
+    void messagesPostedFromOtherThreadsArriveInOrder() {
+        auto window = makeWindow();
+        constexpr int kThreads = 4;
+        constexpr std::uint32_t kPerThread = 5000;
+        std::vector<std::vector<std::uint32_t>> received(kThreads);
+        window->hookMainWindow([&received](sensor::WindowMessage& message) {
+            received[message.wParam].push_back(message.lParam);
+            return true;
+        });
+        std::vector<std::thread> posters;
+        for (std::uint32_t t = 0; t < kThreads; ++t) {
+            posters.emplace_back([&window, t] {
+                for (std::uint32_t i = 0; i < kPerThread; ++i) {
+                    window->postMessage(sensor::kHidEventMessage, t, i);
+                }
+            });
+        }
+        for (std::thread& poster : posters) {
+            poster.join();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(received.begin(), received.end(),
+                                             [](const auto& r) { return r.size() == kPerThread; }),
+                                 10000);
+        for (const auto& fromOneThread : received) {
+            for (std::uint32_t i = 0; i < kPerThread; ++i) {
+                QCOMPARE(fromOneThread[i], i);
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(ApplicationWindowTest)
+#include "application_window_test.moc"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <deque>
+#include <QList>
+#include <QString>
+
+// Answers the program's boxes as a test says, and records what they were asked to show.
+class FakeDialogs final : public Dialogs {
+public:
+    struct Shown {
+        QString kind; // "message", "question", "error" or "save"
+        QString caption;
+        QString text;
+        bool operator==(const Shown&) const = default;
+    };
+
+    void showMessage(const QString& caption, const QString& text) override {
+        shown.append({QStringLiteral("message"), caption, text});
+    }
+    bool confirmQuit() override {
+        shown.append({QStringLiteral("question"), {}, {}});
+        const bool answer = quitAnswers.empty() ? false : quitAnswers.front();
+        if (!quitAnswers.empty()) {
+            quitAnswers.pop_front();
+        }
+        return answer;
+    }
+    void showError(const QString& caption, const QString& text) override {
+        shown.append({QStringLiteral("error"), caption, text});
+    }
+    std::optional<QString> chooseSaveFileName(const SaveDialogSettings& settings) override {
+        shown.append({QStringLiteral("save"), {}, settings.fileName});
+        lastSaveSettings = settings;
+        std::optional<QString> answer;
+        if (!fileNames.empty()) {
+            answer = fileNames.front();
+            fileNames.pop_front();
+        }
+        return answer;
+    }
+
+    QList<Shown> shown;
+    std::deque<bool> quitAnswers;                 // true answers "&Oui"; none left answers "&Non"
+    std::deque<std::optional<QString>> fileNames; // nothing cancels the dialog
+    SaveDialogSettings lastSaveSettings;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "hid_access.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// A HID access layer whose devices a test declares; it records every call in order.
+class FakeHidAccess : public sensor::HidAccess {
+public:
+    struct Device {
+        std::uint32_t vendorId = 0;
+        std::uint32_t productId = 0;
+        std::deque<std::vector<std::uint8_t>> reports; // each: report ID, then data
+    };
+
+    void Connect(sensor::MessageTarget* window) override {
+        calls << QStringLiteral("Connect");
+        target = window;
+    }
+    void Disconnect() override { calls << QStringLiteral("Disconnect"); }
+    sensor::DeviceHandle GetHandle(std::uint32_t vendorId, std::uint32_t productId) override {
+        calls << QStringLiteral("GetHandle(%1,%2)").arg(vendorId).arg(productId);
+        for (const auto& [handle, device] : devices) {
+            if (device.vendorId == vendorId && device.productId == productId) {
+                return handle;
+            }
+        }
+        return 0;
+    }
+    std::uint32_t GetVendorID(sensor::DeviceHandle device) override {
+        calls << QStringLiteral("GetVendorID(%1)").arg(device);
+        const auto found = devices.find(device);
+        return found == devices.end() ? 0 : found->second.vendorId;
+    }
+    std::uint32_t GetProductID(sensor::DeviceHandle device) override {
+        calls << QStringLiteral("GetProductID(%1)").arg(device);
+        const auto found = devices.find(device);
+        return found == devices.end() ? 0 : found->second.productId;
+    }
+    bool Read(sensor::DeviceHandle device, std::span<std::uint8_t> buffer) override {
+        calls << QStringLiteral("Read(%1)").arg(device);
+        const auto found = devices.find(device);
+        if (found == devices.end() || found->second.reports.empty()) {
+            return false;
+        }
+        const std::vector<std::uint8_t>& report = found->second.reports.front();
+        std::memcpy(buffer.data(), report.data(), std::min(buffer.size(), report.size()));
+        found->second.reports.pop_front();
+        return true;
+    }
+    bool SetReadNotify(sensor::DeviceHandle device, bool notify) override {
+        calls << QStringLiteral("SetReadNotify(%1,%2)").arg(device).arg(notify);
+        return devices.count(device) != 0;
+    }
+
+    // Queues one report of the device with data byte `data` and posts its event.
+    void sendReport(sensor::DeviceHandle device, std::uint8_t data) {
+        devices[device].reports.push_back({0, data});
+        target->postMessage(sensor::kHidEventMessage, sensor::kInputReportReady, device);
+    }
+
+    std::map<sensor::DeviceHandle, Device> devices;
+    sensor::MessageTarget* target = nullptr;
+    QStringList calls;
+};

@@ -1,0 +1,135 @@
+#include "qt_dialogs.h"
+
+#include <functional>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+// The real boxes, answered as the operator would: a key or a click on the box that opens.
+class QtDialogsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QtDialogs dialogs_;
+    bool answered_ = false;
+    bool safetyTimerFired_ = false;
+    QString caption_;
+    QString text_;
+    QMessageBox::Icon icon_ = QMessageBox::NoIcon;
+    QStringList buttons_;
+
+    // Runs `answer` on the next box that opens; a box left open 10 s is closed with Escape and
+    // the test fails, since that answer could hide a fault.
+    void answerNextBox(std::function<void(QMessageBox*)> answer) {
+        answered_ = false;
+        safetyTimerFired_ = false;
+        auto* poll = new QTimer(this);
+        auto* safety = new QTimer(this);
+        safety->setSingleShot(true);
+        connect(poll, &QTimer::timeout, this, [this, poll, safety, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) {
+                return;
+            }
+            poll->deleteLater();
+            safety->deleteLater();
+            caption_ = box->windowTitle();
+            text_ = box->text();
+            icon_ = box->icon();
+            buttons_.clear();
+            for (QAbstractButton* button : box->buttons()) {
+                buttons_ << button->text();
+            }
+            answered_ = true;
+            answer(box);
+        });
+        connect(safety, &QTimer::timeout, this, [this, poll] {
+            safetyTimerFired_ = true;
+            poll->stop();
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        poll->start(10);
+        safety->start(10000);
+    }
+
+    static QPushButton* buttonNamed(QMessageBox* box, const QString& text) {
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == text) {
+                return qobject_cast<QPushButton*>(button);
+            }
+        }
+        qFatal("no button %s", qPrintable(text));
+    }
+
+    void checkAnswered() {
+        QVERIFY2(!safetyTimerFired_, "the box had to be closed by the safety timer");
+        QVERIFY(answered_);
+    }
+
+private slots:
+    void closeQuestion_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Enter answers Oui") << "Enter" << true;
+        QTest::newRow("click on Oui") << "Oui" << true;
+        QTest::newRow("Escape answers Non") << "Escape" << false;
+        QTest::newRow("click on Non") << "Non" << false;
+        QTest::newRow("the box's own close button") << "close" << false;
+    }
+
+    void closeQuestion() {
+        QFETCH(QString, how);
+        QFETCH(bool, closes);
+        answerNextBox([how](QMessageBox* box) {
+            if (how == QLatin1String("Enter")) {
+                QTest::keyClick(box, Qt::Key_Return);
+            } else if (how == QLatin1String("Escape")) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else if (how == QLatin1String("close")) {
+                box->close();
+            } else {
+                QTest::mouseClick(buttonNamed(box, u'&' + how), Qt::LeftButton);
+            }
+        });
+        QCOMPARE(dialogs_.confirmQuit(), closes);
+        checkAnswered();
+        QCOMPARE(caption_, QStringLiteral("Avertissement"));
+        QCOMPARE(text_, QStringLiteral("Etes-vous sûr de vouloir quitter l'application ?"));
+        QCOMPARE(icon_, QMessageBox::Warning);
+        QCOMPARE(buttons_, (QStringList{QStringLiteral("&Oui"), QStringLiteral("&Non")}));
+    }
+
+    void plainMessageBox_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+    }
+
+    void plainMessageBox() {
+        QFETCH(int, key);
+        answerNextBox([key](QMessageBox* box) { QTest::keyClick(box, Qt::Key(key)); });
+        dialogs_.showMessage(QStringLiteral("Fairezr"), QStringLiteral("Logiciel de mesure de ROAD BOOK"));
+        checkAnswered();
+        QCOMPARE(caption_, QStringLiteral("Fairezr"));
+        QCOMPARE(text_, QStringLiteral("Logiciel de mesure de ROAD BOOK"));
+        QCOMPARE(icon_, QMessageBox::NoIcon);
+        QCOMPARE(buttons_, QStringList{QStringLiteral("OK")});
+    }
+
+    void errorBox() {
+        answerNextBox([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+        dialogs_.showError(QStringLiteral("Fairezr"), QStringLiteral("Erreur d'écriture dans le flux."));
+        checkAnswered();
+        QCOMPARE(caption_, QStringLiteral("Fairezr"));
+        QCOMPARE(text_, QStringLiteral("Erreur d'écriture dans le flux."));
+        QCOMPARE(icon_, QMessageBox::Critical);
+        QCOMPARE(buttons_, QStringList{QStringLiteral("OK")});
+    }
+};
+
+QTEST_MAIN(QtDialogsTest)
+#include "qt_dialogs_test.moc"
