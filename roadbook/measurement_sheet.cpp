@@ -6,7 +6,9 @@ namespace {
 
 constexpr QChar kLineBreak = u'\n';
 
-QStringView capped(QStringView line) { return line.left(kMaxLineLength); }
+QStringView capped(QStringView line) {
+    return line.left(kMaxLineLength);
+}
 
 } // namespace
 
@@ -54,14 +56,20 @@ QList<QStringView> splitLines(QStringView list) {
 
 QString appendedText(QStringView list, QStringView line) {
     QString added;
-    if (!list.isEmpty() && !list.endsWith(kLineBreak)) {
+    if (list.isEmpty() || list.endsWith(kLineBreak)) {
+        added += line;
         added += kLineBreak;
+    } else {
+        // The last line was typed by hand without a break after it: the break goes before the
+        // new text, and none after, so an empty line appended here adds no line at all.
+        added += kLineBreak;
+        added += line;
     }
-    added += line;
-    added += kLineBreak;
     return added;
 }
 
-QString withLineAppended(QStringView list, QStringView line) { return list.toString() + appendedText(list, line); }
+QString withLineAppended(QStringView list, QStringView line) {
+    return list.toString() + appendedText(list, line);
+}
 
 } // namespace roadbook

@@ -25,8 +25,9 @@ QString lineAt(QStringView list, qsizetype index);
 QList<QStringView> splitLines(QStringView list);
 
 // What appending `line` adds at the end of `list`: the line and a line break when the list
-// is empty or ends with a line break; otherwise (edited by hand) a line break first, so the
-// new text starts a line of its own.
+// is empty or ends with a line break; otherwise (edited by hand) a line break and the line,
+// so the new text starts a line of its own and the list still ends without a break. An empty
+// line appended to such a list therefore adds no line: the list falls one line behind.
 QString appendedText(QStringView list, QStringView line);
 
 // `list` with `line` appended by the rule of appendedText().
