@@ -14,8 +14,10 @@ namespace roadbook {
 QString zrFileText(QStringView correctedList, QStringView commentList, QStringView measuredList,
                    int landmarkCount, bool includeRawData);
 
-// The text as Windows-1252 bytes, no byte-order mark; a character that Windows-1252 cannot
-// hold is written as '?'.
+// The text as Windows-1252 bytes, no byte-order mark, one byte per character: a character
+// that Windows-1252 cannot hold is written as '?' (one for a character beyond the first plane,
+// one for an invisible one such as a zero-width space). The control character 0x1A is
+// written as itself.
 QByteArray toWindows1252(QStringView text);
 
 } // namespace roadbook
