@@ -15,7 +15,23 @@ enum class ZrWriteResult {
 
 // Writes `content` as the whole new content of `fileName`, all or nothing: it goes to a
 // temporary file beside the target, which replaces the target only once it is completely
-// written and flushed. No temporary file is left behind on failure.
+// written and flushed. No temporary file is left behind on failure. An empty content gives
+// an empty file.
+//
+// CannotCreate when the folder does not allow a new file beside the target, when the target
+// is a folder, or when the target is read-only: none of its write permission bits is set
+// (the read-only attribute on Windows), or this process may not write it. The permission
+// bits are what count, not only access(): a process with root rights may write anything,
+// and renaming over a file ignores the file's own permissions, yet a file that its owner
+// made read-only stays untouched.
 ZrWriteResult writeZrFile(const QString& fileName, const QByteArray& content);
+
+// Writes the whole of `content` to `device`, which is open for writing: WriteFailed as soon
+// as the device takes no more bytes, Written otherwise. writeZrFile() writes through it.
+ZrWriteResult writeZrContent(QIODevice& device, const QByteArray& content);
+
+// The text of the message that tells the user of a failed write: "Impossible de créer le
+// fichier " and the name as given, or "Erreur d'écriture dans le flux". Empty for Written.
+QString zrWriteErrorText(ZrWriteResult result, const QString& fileName);
 
 } // namespace roadbook
