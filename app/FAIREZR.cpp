@@ -49,14 +49,6 @@ void appendLine(QPlainTextEdit* box, const QString& line) {
     end.insertText(roadbook::appendedText(box->toPlainText(), line));
 }
 
-// The error an export that failed to write reports, with the name as the dialog returned it.
-QString exportErrorText(roadbook::ZrWriteResult result, const QString& fileName) {
-    if (result == roadbook::ZrWriteResult::WriteFailed) {
-        return QStringLiteral("Erreur d'écriture dans le flux");
-    }
-    return QStringLiteral("Impossible de créer le fichier %1").arg(fileName);
-}
-
 // The window's colours: clWindow for an open field, cl3DLight for a closed one.
 constexpr QPalette::ColorRole clWindow = QPalette::Base;
 constexpr QPalette::ColorRole cl3DLight = QPalette::Midlight;
@@ -260,7 +252,7 @@ void Tfiche_mere::enregistrerfichierClick(QObject*) {
     const roadbook::ZrWriteResult written =
         roadbook::writeZrFile(*fileName, roadbook::toWindows1252(Memo_copie));
     if (written != roadbook::ZrWriteResult::Written) {
-        throw UserError(exportErrorText(written, *fileName));
+        throw UserError(roadbook::zrWriteErrorText(written, *fileName));
     }
     Memo1->clear();
     Memo2->clear();

@@ -1,7 +1,8 @@
+#include "fairezr_program.h"
 #include "hidapi_access.h"
-#include "run_fairezr.h"
 
 int main(int argc, char** argv) {
     sensor::HidapiAccess hid;
-    return runFairezr(argc, argv, hid);
+    FairezrProgram program(argc, argv, hid);
+    return program.exec();
 }

@@ -1,8 +1,8 @@
 // The program with a simulated wheel sensor in place of the USB one, for trying it and for tests:
 //   fairezr-sim                  a car driving at a steady 50 km/h
 //   fairezr-sim --script FILE    plays FILE ('-' for standard input) event by event
-#include "run_fairezr.h"
-#include "simulated_sensor.h"
+#include "fairezr_program.h"
+#include "simulated_sensor_arguments.h"
 
 #include <iostream>
 #include <string>
@@ -16,5 +16,6 @@ int main(int argc, char** argv) {
     }
     // Qt sees the program's name only: the simulator's own options are not Qt's.
     int qtArgc = 1;
-    return runFairezr(qtArgc, argv, *hid);
+    FairezrProgram program(qtArgc, argv, *hid);
+    return program.exec();
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "application.h"
+#include "FAIREZR.h"
+#include "qt_dialogs.h"
+
+#include <optional>
+#include <QApplication>
+
+namespace sensor {
+class HidAccess;
+}
+
+// The program from start-up to exit, apart from its entry point, which only chooses the HID
+// access layer. Constructing it starts Qt in French, creates the application object with its
+// hidden window, and builds the main window, whose FormCreate runs before it is shown.
+class FairezrProgram {
+public:
+    // `argc` and `argv` must outlive the program, as Qt requires.
+    FairezrProgram(int& argc, char** argv, sensor::HidAccess& hid);
+
+    Tfiche_mere& mainWindow() { return *fiche_mere_; }
+
+    // Shows the main window and runs the message loop until the program is told to end; then
+    // releases the link to the sensor. Returns the exit code, 0.
+    int exec();
+
+private:
+    QApplication qtApplication_;
+    QtDialogs dialogs_;
+    Application application_;
+    std::optional<Tfiche_mere> fiche_mere_;
+};
