@@ -13,6 +13,7 @@ done
 
 # The window's icon: 32 x 32 in 16 colours, a palette PNG without dithering so the edges stay clean.
 mkdir -p hicolor/32x32/apps
-rsvg-convert -w 32 -h 32 fairezr.svg -o /tmp/fairezr-32-$$.png
-convert /tmp/fairezr-32-$$.png +dither -colors 16 -strip PNG8:hicolor/32x32/apps/fairezr.png
-rm -f /tmp/fairezr-32-$$.png
+full_colour=$(mktemp --suffix=.png)
+trap 'rm -f "$full_colour"' EXIT
+rsvg-convert -w 32 -h 32 fairezr.svg -o "$full_colour"
+convert "$full_colour" +dither -colors 16 -strip PNG8:hicolor/32x32/apps/fairezr.png
