@@ -16,7 +16,7 @@ pid=$!
 window=$(wait_for_window "$FAIREZR_CAPTION")
 check "the window opens with its caption" test -n "$window"
 [ -n "$window" ] || { kill "$pid"; finish; exit 1; }
-sleep 1
+sleep "${FAIREZR_SETTLE_SECONDS:-1}"
 screenshot "$(basename "$program")-window.png"
 
 geometry=$(xdotool getwindowgeometry "$window")
@@ -26,16 +26,16 @@ xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
 question=$(wait_for_window "Avertissement" 10)
 check "Alt+F4 asks the close question" test -n "$question"
 screenshot "$(basename "$program")-close-question.png"
-xdotool windowactivate --sync "$question" key Escape
+sleep 0.5; xdotool windowactivate --sync "$question" key Escape
 sleep 1
 check "Escape answers Non: the program goes on" kill -0 "$pid"
 
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
 question=$(wait_for_window "Avertissement" 10)
 check "the question comes again" test -n "$question"
-xdotool windowactivate --sync "$question" key Return
+sleep 0.5; xdotool windowactivate --sync "$question" key Return
 code=$(wait_for_exit "$pid" 10)
-check "Enter answers Oui: the program ends with exit code 0" test "$code" -eq 0
+check "Enter answers Oui: the program ends with exit code 0 (got $code)" test "$code" -eq 0
 [ "$code" -eq 124 ] && kill "$pid"
 
 kill "$window_manager" 2>/dev/null
