@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -186,6 +188,20 @@ private slots:
                                    "corriger",
                                    "CheckBox1"};
         QCOMPARE(order.mid(0, designed.size()), designed);
+    }
+
+    void smallWindowScrollsOverTheControls() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        auto* scrolling = control<QScrollArea>("scrolling");
+        QTRY_COMPARE(window_->frameGeometry().size(), QSize(978, 581));
+        QVERIFY(!scrolling->horizontalScrollBar()->isVisible());
+        QVERIFY(!scrolling->verticalScrollBar()->isVisible());
+        window_->resize(500, 300);
+        QTRY_VERIFY(scrolling->horizontalScrollBar()->isVisible());
+        QVERIFY(scrolling->verticalScrollBar()->isVisible());
+        // The controls keep their places and sizes.
+        QCOMPARE(memo("Memo3")->geometry(), QRect(824, 56, 89, 481));
     }
 
     void onlyThreeControlsShowAHint() {
