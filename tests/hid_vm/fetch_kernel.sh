@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Prints the folder that holds the guest kernel: vmlinux (uncompressed) and the modules
+# hid.ko, uhid.ko and hid-generic.ko. The kernel is Debian's current linux-image-amd64,
+# downloaded and unpacked (never installed) once per package version into the user's cache.
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/fairezr-hid-vm
+modules=(hid uhid hid-generic)
+
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+
+kernel_package() {
+    apt-cache depends linux-image-amd64 2>/dev/null |
+        awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }'
+}
+
+package=$(kernel_package)
+if [ -z "$package" ]; then
+    $sudo apt-get update -q >&2
+    package=$(kernel_package)
+fi
+version=$(apt-cache show --no-all-versions "$package" 2>/dev/null | awk '$1 == "Version:" { print $2; exit }')
+# Both names become a path below: accept only what Debian's package names and versions use.
+if ! [[ $package =~ ^[a-z0-9][a-z0-9.+-]*$ && $version =~ ^[A-Za-z0-9.+~:-]+$ ]]; then
+    echo "fetch_kernel.sh: cannot resolve the package behind linux-image-amd64" >&2
+    exit 1
+fi
+
+entry=$cache/${package}_$version
+if [ -f "$entry/vmlinux" ]; then
+    echo "$entry"
+    exit 0
+fi
+
+mkdir -p "$cache"
+staging=$(mktemp -d "$cache/.fetch.XXXXXX")
+trap 'rm -rf "$staging"' EXIT
+
+echo "Fetching the guest kernel $package $version" >&2
+if ! (cd "$staging" && apt-get download -q "$package=$version" >&2); then
+    # The package lists may be older than the archive: refresh them once.
+    $sudo apt-get update -q >&2
+    (cd "$staging" && apt-get download -q "$package=$version" >&2)
+fi
+deb=("$staging"/*.deb)
+patterns=("./boot/vmlinuz-*")
+for module in "${modules[@]}"; do
+    patterns+=("*/kernel/drivers/hid/$module.ko")
+done
+mkdir "$staging/unpacked" "$staging/kernel"
+dpkg-deb --fsys-tarfile "${deb[0]}" | tar -x -C "$staging/unpacked" --wildcards "${patterns[@]}"
+
+/usr/bin/python3 "$here/extract_vmlinux.py" "$staging"/unpacked/boot/vmlinuz-* "$staging/kernel/vmlinux"
+for module in "${modules[@]}"; do
+    found=$(find "$staging/unpacked" -name "$module.ko" -print -quit)
+    if [ -z "$found" ]; then
+        echo "fetch_kernel.sh: $package has no $module.ko" >&2
+        exit 1
+    fi
+    cp "$found" "$staging/kernel/"
+done
+
+# Another run may have filled the same entry meanwhile; either copy will do.
+mv -T "$staging/kernel" "$entry" 2>/dev/null || [ -f "$entry/vmlinux" ]
+# Older kernels are no longer used: keep the cache to the one entry.
+find "$cache" -mindepth 1 -maxdepth 1 -name 'linux-image-*' ! -path "$entry" -exec rm -rf {} +
+echo "$entry"

@@ -1,0 +1,411 @@
+// The hidapi-based HID layer against the kernel's own HID stack: uhid devices that hid-generic
+// binds, hidraw nodes that hidapi opens. Runs only inside the test machine that run.sh boots.
+
+#include "counter_decoder.h"
+#include "device_event_hook.h"
+#include "hid_access.h"
+#include "hidapi/hidapi_access.h"
+#include "message_queue.h"
+#include "uhid_device.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+namespace hid_vm {
+namespace {
+
+using namespace std::chrono_literals;
+using sensor::DeviceHandle;
+using sensor::WindowMessage;
+using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
+
+// Generous bounds: the guest runs under full emulation, many times slower than the host.
+constexpr auto kKernelTimeout = 3s;  // the kernel making or opening a hidraw node
+constexpr auto kEventTimeout = 10s;  // the layer posting the message awaited
+constexpr auto kQuietPeriod = 300ms; // watched for a message that must not come
+
+constexpr std::uint32_t kOtherProductId = 0x003F;
+
+// Reports the test keeps in flight between the fixture and the layer's reader: well under the
+// 64 that a hidraw node buffers, past which the kernel drops reports before the layer sees them.
+constexpr std::size_t kReportsInFlight = 32;
+
+// A vendor-defined collection with one 1-byte input report, without report ID...
+const std::vector<std::uint8_t> kDescriptorWithoutReportId = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01,
+                                                              0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08,
+                                                              0x95, 0x01, 0x09, 0x01, 0x81, 0x02, 0xC0};
+// ...and with report ID 1, the only difference.
+const std::vector<std::uint8_t> kDescriptorWithReportId1 = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85,
+                                                            0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08,
+                                                            0x95, 0x01, 0x09, 0x01, 0x81, 0x02, 0xC0};
+
+const std::vector<std::uint8_t> kFrame = {0x10, 0x21, 0x32, 0x43, 0x04, 0xF0};
+
+UhidIdentity sensorIdentity(const std::vector<std::uint8_t>& descriptor) {
+    return {"fairezr test sensor", sensor::kSensorVendorId, sensor::kSensorProductId, descriptor};
+}
+
+UhidIdentity otherDeviceIdentity() {
+    return {"fairezr test other device", sensor::kSensorVendorId, kOtherProductId,
+            kDescriptorWithoutReportId};
+}
+
+// One input report carrying `dataByte`, with the report ID first when the device has one.
+std::vector<std::uint8_t> inputReport(std::uint8_t reportId, std::uint8_t dataByte) {
+    if (reportId == 0) {
+        return {dataByte};
+    }
+    return {reportId, dataByte};
+}
+
+std::size_t threadCount() {
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+// Whether the process comes down to `count` threads by the deadline: threads end a little
+// after they are told to.
+bool threadCountReaches(std::size_t count, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (threadCount() != count) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+bool isEvent(const WindowMessage& message, std::uint32_t code) {
+    return message.number == sensor::kHidEventMessage && message.wParam == code;
+}
+
+std::vector<DeviceHandle> handlesOf(const std::vector<WindowMessage>& events, std::uint32_t code) {
+    std::vector<DeviceHandle> handles;
+    for (const WindowMessage& event : events) {
+        if (isEvent(event, code)) {
+            handles.push_back(event.lParam);
+        }
+    }
+    return handles;
+}
+
+// Sends reports from a thread of its own, never more than kReportsInFlight ahead of the input
+// report ready events that the layer posted, until `count` are sent, the device refuses one
+// (it was pulled out) or the sender is destroyed. The device's reports carry no report ID.
+class PacedSender {
+public:
+    PacedSender(UhidDevice& device, MessageQueue& queue, std::size_t count)
+        : thread_([this, &device, &queue, count] {
+              for (std::size_t sent = 0; sent < count && !stop_;) {
+                  const std::size_t mustBePosted = sent < kReportsInFlight ? 0 : sent - kReportsInFlight + 1;
+                  if (!queue.waitPosted(sensor::kInputReportReady, mustBePosted, 20ms)) {
+                      continue;
+                  }
+                  if (!device.sendInput(inputReport(0, dataByteOf(sent)))) {
+                      return;
+                  }
+                  ++sent;
+              }
+          }) {}
+
+    ~PacedSender() {
+        stop_ = true;
+        thread_.join();
+    }
+
+    // The data byte of the report with this index: a pattern that a lost, repeated or
+    // swapped report breaks.
+    static std::uint8_t dataByteOf(std::size_t index) { return static_cast<std::uint8_t>(index * 7); }
+
+private:
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+class HidLayerInGuest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (!threadsBeforeConnect_) {
+            return;
+        }
+        hid_.Disconnect();
+        const std::size_t postedAtDisconnect = queue_.postedCount();
+        EXPECT_TRUE(threadCountReaches(*threadsBeforeConnect_, kEventTimeout))
+            << "Disconnect left " << threadCount() - *threadsBeforeConnect_ << " threads running";
+        std::this_thread::sleep_for(kQuietPeriod);
+        EXPECT_EQ(queue_.postedCount(), postedAtDisconnect) << "a message was posted after Disconnect";
+    }
+
+    static void plug(UhidDevice& device) {
+        device.plug();
+        ASSERT_TRUE(device.waitListed(kKernelTimeout)) << "the uhid device got no hidraw node";
+    }
+
+    void connect() {
+        threadsBeforeConnect_ = threadCount();
+        hid_.Connect(&queue_);
+    }
+
+    // The messages up to the next device list changed event, that one included.
+    std::vector<WindowMessage> eventsUntilListChanged() {
+        std::vector<WindowMessage> events;
+        while (const auto message = queue_.next(kEventTimeout)) {
+            events.push_back(*message);
+            if (isEvent(*message, sensor::kDeviceListChanged)) {
+                return events;
+            }
+        }
+        ADD_FAILURE() << "no device list changed event within the time-out, after " << events.size()
+                      << " other messages";
+        return events;
+    }
+
+    // Switches reading on for the device and waits until its hidraw node is open.
+    void startReading(UhidDevice& device, DeviceHandle handle) {
+        ASSERT_TRUE(hid_.SetReadNotify(handle, true));
+        ASSERT_TRUE(device.waitOpened(kKernelTimeout)) << "SetReadNotify did not open the hidraw node";
+    }
+
+    // Sends the frame, then takes one input report ready event and one read per report, as
+    // the application window does.
+    void expectFrameReadBack(UhidDevice& device, DeviceHandle handle, std::uint8_t reportId) {
+        for (const std::uint8_t dataByte : kFrame) {
+            ASSERT_TRUE(device.sendInput(inputReport(reportId, dataByte)));
+        }
+        std::array<std::uint8_t, sensor::kMaxInputReportSize> buffer{};
+        for (std::size_t index = 0; index < kFrame.size(); ++index) {
+            SCOPED_TRACE(::testing::Message() << "report " << index);
+            const auto message = queue_.next(kEventTimeout);
+            ASSERT_TRUE(message.has_value()) << "no input report ready event";
+            EXPECT_TRUE(isEvent(*message, sensor::kInputReportReady));
+            EXPECT_EQ(message->lParam, handle);
+            buffer.fill(0xAA);
+            ASSERT_TRUE(hid_.Read(handle, buffer));
+            EXPECT_EQ(buffer[0], reportId);
+            EXPECT_EQ(buffer[1], kFrame[index]);
+        }
+        EXPECT_FALSE(hid_.Read(handle, buffer)) << "a report is pending that was never sent";
+    }
+
+    DeviceHandle sensorHandle() { return hid_.GetHandle(sensor::kSensorVendorId, sensor::kSensorProductId); }
+
+    UhidDevice sensor_{sensorIdentity(kDescriptorWithoutReportId)};
+    UhidDevice other_{otherDeviceIdentity()};
+    MessageQueue queue_;
+    sensor::HidapiAccess hid_;
+    std::optional<std::size_t> threadsBeforeConnect_;
+};
+
+TEST_F(HidLayerInGuest, ConnectReportsEachAttachedDeviceThenOneListChange) {
+    ASSERT_NO_FATAL_FAILURE(plug(sensor_));
+    ASSERT_NO_FATAL_FAILURE(plug(other_));
+    connect();
+
+    const std::vector<WindowMessage> events = eventsUntilListChanged();
+    const DeviceHandle sensor = sensorHandle();
+    const DeviceHandle other = hid_.GetHandle(sensor::kSensorVendorId, kOtherProductId);
+    EXPECT_NE(sensor, 0u);
+    EXPECT_NE(other, 0u);
+    EXPECT_NE(sensor, other);
+    EXPECT_THAT(handlesOf(events, sensor::kDevicePlugged), UnorderedElementsAre(sensor, other));
+    EXPECT_EQ(events.size(), 3u) << "two plugged events and the list change, nothing else";
+    EXPECT_EQ(hid_.GetVendorID(sensor), sensor::kSensorVendorId);
+    EXPECT_EQ(hid_.GetProductID(sensor), sensor::kSensorProductId);
+    EXPECT_EQ(hid_.GetVendorID(other), sensor::kSensorVendorId);
+    EXPECT_EQ(hid_.GetProductID(other), kOtherProductId);
+    EXPECT_EQ(hid_.GetHandle(sensor::kSensorVendorId, 1), 0u);
+}
+
+TEST_F(HidLayerInGuest, SensorPluggedLaterIsReportedThenTheListChanges) {
+    ASSERT_NO_FATAL_FAILURE(plug(other_));
+    connect();
+    const std::vector<WindowMessage> atConnect = eventsUntilListChanged();
+    const DeviceHandle other = hid_.GetHandle(sensor::kSensorVendorId, kOtherProductId);
+    EXPECT_THAT(handlesOf(atConnect, sensor::kDevicePlugged), ElementsAre(other));
+    EXPECT_EQ(sensorHandle(), 0u) << "the sensor is not attached yet";
+
+    ASSERT_NO_FATAL_FAILURE(plug(sensor_));
+    const std::vector<WindowMessage> afterPlug = eventsUntilListChanged();
+    const DeviceHandle sensor = sensorHandle();
+    EXPECT_NE(sensor, 0u);
+    EXPECT_NE(sensor, other);
+    EXPECT_THAT(handlesOf(afterPlug, sensor::kDevicePlugged), ElementsAre(sensor));
+    EXPECT_THAT(handlesOf(afterPlug, sensor::kDeviceUnplugged), ::testing::IsEmpty());
+    EXPECT_EQ(hid_.GetProductID(sensor), sensor::kSensorProductId);
+    EXPECT_EQ(hid_.GetHandle(sensor::kSensorVendorId, kOtherProductId), other);
+}
+
+struct ReportLayout {
+    const char* name;
+    std::vector<std::uint8_t> descriptor;
+    std::uint8_t reportId;
+};
+
+void PrintTo(const ReportLayout& layout, std::ostream* out) {
+    *out << layout.name;
+}
+
+class HidLayerReportLayout : public HidLayerInGuest, public ::testing::WithParamInterface<ReportLayout> {
+protected:
+    UhidDevice layoutSensor_{sensorIdentity(GetParam().descriptor)};
+};
+
+TEST_P(HidLayerReportLayout, FrameArrivesAsOneEventPerReportWithTheDataByteAtByte1) {
+    ASSERT_NO_FATAL_FAILURE(plug(layoutSensor_));
+    connect();
+    eventsUntilListChanged();
+    const DeviceHandle sensor = sensorHandle();
+    ASSERT_NE(sensor, 0u);
+    ASSERT_NO_FATAL_FAILURE(startReading(layoutSensor_, sensor));
+
+    expectFrameReadBack(layoutSensor_, sensor, GetParam().reportId);
+}
+
+INSTANTIATE_TEST_SUITE_P(Descriptors, HidLayerReportLayout,
+                         ::testing::Values(ReportLayout{"WithoutReportId", kDescriptorWithoutReportId, 0},
+                                           ReportLayout{"WithReportId1", kDescriptorWithReportId1, 1}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(HidLayerInGuest, BurstOfTenThousandReportsArrivesWholeAndInOrder) {
+    constexpr std::size_t kBurst = 10'000;
+    ASSERT_NO_FATAL_FAILURE(plug(sensor_));
+    connect();
+    eventsUntilListChanged();
+    const DeviceHandle sensor = sensorHandle();
+    ASSERT_NO_FATAL_FAILURE(startReading(sensor_, sensor));
+
+    std::vector<std::uint8_t> received;
+    received.reserve(kBurst);
+    {
+        const PacedSender sender(sensor_, queue_, kBurst);
+        std::array<std::uint8_t, sensor::kMaxInputReportSize> buffer{};
+        while (received.size() < kBurst) {
+            const auto message = queue_.next(kEventTimeout);
+            ASSERT_TRUE(message.has_value()) << "the burst stopped after " << received.size() << " reports";
+            ASSERT_TRUE(isEvent(*message, sensor::kInputReportReady) && message->lParam == sensor)
+                << "unexpected message " << message->wParam << " after " << received.size() << " reports";
+            ASSERT_TRUE(hid_.Read(sensor, buffer))
+                << "nothing to read after " << received.size() << " reports";
+            received.push_back(buffer[1]);
+        }
+    }
+    std::vector<std::uint8_t> sent(kBurst);
+    for (std::size_t index = 0; index < kBurst; ++index) {
+        sent[index] = PacedSender::dataByteOf(index);
+    }
+    const auto firstDifference = std::mismatch(sent.begin(), sent.end(), received.begin()).first;
+    EXPECT_EQ(firstDifference, sent.end())
+        << "reports differ from index " << std::distance(sent.begin(), firstDifference);
+}
+
+TEST_F(HidLayerInGuest, UnplugMidStreamIsReportedAndReadingWorksAgainAfterReplug) {
+    ASSERT_NO_FATAL_FAILURE(plug(sensor_));
+    connect();
+    eventsUntilListChanged();
+    const DeviceHandle sensor = sensorHandle();
+    const std::size_t threadsBeforeReading = threadCount();
+    ASSERT_NO_FATAL_FAILURE(startReading(sensor_, sensor));
+
+    {
+        // Far more reports than are read before the unplug: the stream is still going then.
+        const PacedSender sender(sensor_, queue_, 100'000);
+        constexpr std::size_t kReadsBeforeUnplug = 200;
+        std::array<std::uint8_t, sensor::kMaxInputReportSize> buffer{};
+        std::size_t reads = 0;
+        bool unplugReported = false;
+        while (!unplugReported) {
+            const auto message = queue_.next(kEventTimeout);
+            ASSERT_TRUE(message.has_value()) << "no unplugged event after " << reads << " reads";
+            if (isEvent(*message, sensor::kInputReportReady)) {
+                // Reports still in flight at the unplug may or may not be there to read.
+                hid_.Read(message->lParam, buffer);
+                if (++reads == kReadsBeforeUnplug) {
+                    sensor_.unplug();
+                }
+            } else if (isEvent(*message, sensor::kDeviceUnplugged)) {
+                EXPECT_EQ(message->lParam, sensor);
+                EXPECT_EQ(hid_.GetVendorID(message->lParam), sensor::kSensorVendorId);
+                EXPECT_EQ(hid_.GetProductID(message->lParam), sensor::kSensorProductId);
+                unplugReported = true;
+            }
+        }
+        EXPECT_GE(reads, kReadsBeforeUnplug);
+    }
+    EXPECT_TRUE(threadCountReaches(threadsBeforeReading, kEventTimeout))
+        << "the unplugged sensor left " << threadCount() - threadsBeforeReading << " threads running";
+
+    // The next list change after the sensor came back is the one that the window opens it at.
+    ASSERT_NO_FATAL_FAILURE(plug(sensor_));
+    std::vector<WindowMessage> afterReplug;
+    do {
+        const std::vector<WindowMessage> more = eventsUntilListChanged();
+        ASSERT_TRUE(!more.empty() && isEvent(more.back(), sensor::kDeviceListChanged));
+        afterReplug.insert(afterReplug.end(), more.begin(), more.end());
+    } while (handlesOf(afterReplug, sensor::kDevicePlugged).empty());
+    const DeviceHandle replugged = sensorHandle();
+    EXPECT_THAT(handlesOf(afterReplug, sensor::kDevicePlugged), ElementsAre(replugged));
+    EXPECT_EQ(hid_.GetProductID(replugged), sensor::kSensorProductId);
+    ASSERT_NO_FATAL_FAILURE(startReading(sensor_, replugged));
+    expectFrameReadBack(sensor_, replugged, 0);
+}
+
+// The whole path of the program: the layer's events through the main window's hook into the
+// counter decoder, with the other device reading at the same time.
+TEST_F(HidLayerInGuest, HookDecodesTheSensorsFramesIntoTheLiveDistances) {
+    const std::vector<std::uint8_t> dataBytes = {0x10, 0x21, 0x32, 0x43, 0x04, 0xF0,
+                                                 0x05, 0x7E, 0xF9, 0x4C, 0xF0};
+    // Bytes that would change the distance if the other device's reports were taken for the sensor's.
+    const std::vector<std::uint8_t> otherBytes = {0x19, 0xF0, 0x29, 0xF0};
+    ASSERT_NO_FATAL_FAILURE(plug(sensor_));
+    ASSERT_NO_FATAL_FAILURE(plug(other_));
+    sensor::CounterDecoder decoder;
+    sensor::DeviceEventHook hook(hid_, decoder);
+    connect();
+
+    std::vector<sensor::LinkStatus> statuses;
+    for (const WindowMessage& event : eventsUntilListChanged()) {
+        const auto outcome = hook.handle(event);
+        if (outcome.linkStatus) {
+            statuses.push_back(*outcome.linkStatus);
+        }
+    }
+    EXPECT_THAT(statuses, ElementsAre(sensor::LinkStatus::Connected));
+    ASSERT_TRUE(sensor_.waitOpened(kKernelTimeout)) << "the device list change did not open the sensor";
+    const DeviceHandle other = hid_.GetHandle(sensor::kSensorVendorId, kOtherProductId);
+    ASSERT_NO_FATAL_FAILURE(startReading(other_, other));
+
+    for (std::size_t index = 0; index < dataBytes.size(); ++index) {
+        ASSERT_TRUE(sensor_.sendInput(inputReport(0, dataBytes[index])));
+        if (index < otherBytes.size()) {
+            ASSERT_TRUE(other_.sendInput(inputReport(0, otherBytes[index])));
+        }
+    }
+    std::vector<std::int32_t> liveDistances;
+    for (std::size_t events = 0; events < dataBytes.size() + otherBytes.size(); ++events) {
+        const auto message = queue_.next(kEventTimeout);
+        ASSERT_TRUE(message.has_value()) << "only " << events << " input report ready events";
+        ASSERT_TRUE(isEvent(*message, sensor::kInputReportReady));
+        const auto outcome = hook.handle(*message);
+        EXPECT_TRUE(outcome.consumed);
+        if (outcome.liveDistance) {
+            liveDistances.push_back(*outcome.liveDistance);
+        }
+    }
+    EXPECT_THAT(liveDistances, ElementsAre(1234, 1235, 1325));
+    EXPECT_THAT(decoder.registers(), ElementsAre(0, 1, 2, 12, 5));
+}
+
+} // namespace
+} // namespace hid_vm
