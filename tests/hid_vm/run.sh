@@ -43,6 +43,7 @@ timeout --kill-after=5 "$guest_time_limit" \
     -kernel "$kernel/vmlinux" -initrd "$work/initramfs.cpio" \
     -append "console=ttyS0 quiet panic=-1" </dev/null |
     tr -d '\r' | tee "$work/console.log" || guest_status=$?
+echo # the console's last line may lack its end
 
 # GoogleTest's line for each finished test, and the guest /init's last word. A guest that
 # never says how the program ended, or a program that ended badly after its last test,
