@@ -1,0 +1,218 @@
+#include "hidapi_access.h"
+
+#include "hidapi_backend.h"
+#include "open_failure_message.h"
+#include "report_descriptor.h"
+
+#include <algorithm>
+#include <iostream>
+#include <utility>
+
+namespace sensor {
+
+HidapiAccess::HidapiAccess() : HidapiAccess(std::make_unique<HidapiBackend>(), std::cerr) {}
+
+HidapiAccess::HidapiAccess(std::unique_ptr<HidBackend> backend, std::ostream& diagnostics)
+    : backend_(std::move(backend)), diagnostics_(diagnostics) {}
+
+HidapiAccess::~HidapiAccess() {
+    Disconnect();
+}
+
+void HidapiAccess::Connect(MessageTarget* window) {
+    Disconnect();
+    if (window == nullptr) {
+        return;
+    }
+    std::string error;
+    if (!backend_->init(error)) {
+        diagnose("fairezr: the HID library cannot start: " + error);
+        return;
+    }
+    window_ = window;
+    // Watching starts before the first enumeration, so that no change in between is missed.
+    notifier_ = backend_->watchChanges();
+    publish(backend_->enumerate(), ListChangedEvent::Always);
+    watcher_ = std::thread(&HidapiAccess::watchChanges, this);
+}
+
+void HidapiAccess::Disconnect() {
+    if (window_ == nullptr) {
+        return;
+    }
+    notifier_->stop();
+    watcher_.join();
+    notifier_.reset();
+    Readers readers;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [handle, reader] : readers_) {
+            readers.push_back(std::move(reader));
+        }
+        readers_.clear();
+        table_.detachAll();
+    }
+    stopAll(readers);
+    backend_->exit();
+    window_ = nullptr;
+}
+
+DeviceHandle HidapiAccess::GetHandle(std::uint32_t vendorId, std::uint32_t productId) {
+    std::lock_guard lock(mutex_);
+    return table_.find(vendorId, productId);
+}
+
+std::uint32_t HidapiAccess::GetVendorID(DeviceHandle device) {
+    std::lock_guard lock(mutex_);
+    return table_.vendorId(device);
+}
+
+std::uint32_t HidapiAccess::GetProductID(DeviceHandle device) {
+    std::lock_guard lock(mutex_);
+    return table_.productId(device);
+}
+
+bool HidapiAccess::Read(DeviceHandle device, std::span<std::uint8_t> buffer) {
+    std::optional<InputReport> report;
+    {
+        std::lock_guard lock(mutex_);
+        report = table_.pop(device);
+    }
+    if (!report) {
+        return false;
+    }
+    const std::size_t size = std::min(report->size, buffer.size());
+    std::copy_n(report->bytes.begin(), size, buffer.begin());
+    return true;
+}
+
+bool HidapiAccess::SetReadNotify(DeviceHandle device, bool notify) {
+    std::unique_ptr<DeviceReader> previous;
+    std::optional<std::string> path;
+    {
+        std::lock_guard lock(mutex_);
+        path = table_.attachedPath(device);
+        if (!path) {
+            return false;
+        }
+        const auto reader = readers_.find(device);
+        if (reader != readers_.end()) {
+            if (notify && reader->second->running()) {
+                return true;
+            }
+            // Switched off, or ended on a failure of the device: this one is finished.
+            previous = std::move(reader->second);
+            readers_.erase(reader);
+        }
+    }
+    previous.reset();
+    return notify ? startReading(device, *path) : true;
+}
+
+void HidapiAccess::watchChanges() {
+    while (notifier_->waitForChange()) {
+        publish(backend_->enumerate(), ListChangedEvent::OnChange);
+    }
+}
+
+// Unplugs go first, so that a device replaced by a new instance of itself ends plugged.
+void HidapiAccess::publish(const std::vector<HidDeviceInfo>& attached, ListChangedEvent listChanged) {
+    DeviceTable::Changes changes;
+    Readers goneReaders;
+    {
+        std::lock_guard lock(mutex_);
+        changes = table_.update(attached);
+        for (const DeviceHandle device : changes.unplugged) {
+            const auto reader = readers_.find(device);
+            if (reader != readers_.end()) {
+                goneReaders.push_back(std::move(reader->second));
+                readers_.erase(reader);
+            }
+        }
+    }
+    // Their last reports were dropped with the device: no input report ready follows the unplug.
+    stopAll(goneReaders);
+    if (changes.empty() && listChanged == ListChangedEvent::OnChange) {
+        return;
+    }
+    for (const DeviceHandle device : changes.unplugged) {
+        window_->postMessage(kHidEventMessage, kDeviceUnplugged, device);
+    }
+    for (const DeviceHandle device : changes.plugged) {
+        window_->postMessage(kHidEventMessage, kDevicePlugged, device);
+    }
+    window_->postMessage(kHidEventMessage, kDeviceListChanged, 0);
+}
+
+bool HidapiAccess::startReading(DeviceHandle device, const std::string& path) {
+    std::string error;
+    std::unique_ptr<HidDevice> hid = backend_->open(path, error);
+    if (!hid) {
+        bool first = false;
+        {
+            std::lock_guard lock(mutex_);
+            first = table_.noteOpenFailure(device);
+        }
+        if (first) {
+            diagnose(openFailureMessage(path, error));
+        }
+        return false;
+    }
+    const ReportFraming framing = framingOf(*hid, path);
+    DeviceReader::Listener listener{
+        .report = [this, device](const InputReport& report) { queueReport(device, report); },
+        .failed =
+            [this, path](const std::string& readError) {
+                diagnose("fairezr: reading the HID device " + path + " stopped: " + readError);
+            }};
+    {
+        std::lock_guard lock(mutex_);
+        // The device may have gone while it was being opened; then it is closed below, unlocked.
+        if (table_.attachedPath(device)) {
+            readers_[device] = std::make_unique<DeviceReader>(std::move(hid), framing, std::move(listener));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Known from the report descriptor, never from a report's length.
+ReportFraming HidapiAccess::framingOf(HidDevice& device, const std::string& path) {
+    if (backend_->readsStartWithReportId()) {
+        return ReportFraming::IdFirst;
+    }
+    std::string error;
+    const std::optional<std::vector<std::uint8_t>> descriptor = device.reportDescriptor(error);
+    if (!descriptor) {
+        diagnose("fairezr: the report descriptor of the HID device " + path + " is unknown (" + error +
+                 "); its reports are taken to carry no report ID");
+        return ReportFraming::DataOnly;
+    }
+    return reportDescriptorDeclaresReportIds(*descriptor) ? ReportFraming::IdFirst : ReportFraming::DataOnly;
+}
+
+void HidapiAccess::queueReport(DeviceHandle device, const InputReport& report) {
+    bool queued = false;
+    {
+        std::lock_guard lock(mutex_);
+        queued = table_.push(device, report);
+    }
+    if (queued) {
+        window_->postMessage(kHidEventMessage, kInputReportReady, device);
+    }
+}
+
+void HidapiAccess::diagnose(const std::string& line) {
+    std::lock_guard lock(diagnosticsMutex_);
+    diagnostics_ << line << std::endl;
+}
+
+// All are asked first, so that they end together within one read timeout.
+void HidapiAccess::stopAll(Readers& readers) {
+    for (const auto& reader : readers) {
+        reader->requestStop();
+    }
+    readers.clear();
+}
+
+} // namespace sensor

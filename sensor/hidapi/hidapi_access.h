@@ -1,0 +1,73 @@
+#pragma once
+
+#include "device_reader.h"
+#include "device_table.h"
+#include "hid_access.h"
+#include "hid_backend.h"
+
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sensor {
+
+// The HID access layer on hidapi. A watcher thread re-enumerates the devices whenever the
+// backend's notifier reports a change and posts the plug, unplug and list changed events;
+// each device whose read notification is on has a reader thread of its own, whose reports
+// wait in a queue per device until Read() takes them.
+//
+// Diagnostics (a device that cannot be opened, reading that stopped) are single lines.
+class HidapiAccess final : public HidAccess {
+public:
+    // On the real hidapi library; diagnostics go to standard error.
+    HidapiAccess();
+    // On `backend`; diagnostics go to `diagnostics`, which must outlive this object.
+    HidapiAccess(std::unique_ptr<HidBackend> backend, std::ostream& diagnostics);
+    // Disconnects.
+    ~HidapiAccess() override;
+    HidapiAccess(const HidapiAccess&) = delete;
+    HidapiAccess& operator=(const HidapiAccess&) = delete;
+
+    // A second Connect starts over: the devices present are reported as plugged again.
+    void Connect(MessageTarget* window) override;
+    void Disconnect() override;
+    DeviceHandle GetHandle(std::uint32_t vendorId, std::uint32_t productId) override;
+    std::uint32_t GetVendorID(DeviceHandle device) override;
+    std::uint32_t GetProductID(DeviceHandle device) override;
+    bool Read(DeviceHandle device, std::span<std::uint8_t> buffer) override;
+    bool SetReadNotify(DeviceHandle device, bool notify) override;
+
+private:
+    enum class ListChangedEvent { Always, OnChange };
+    using Readers = std::vector<std::unique_ptr<DeviceReader>>;
+
+    void watchChanges();
+    void publish(const std::vector<HidDeviceInfo>& attached, ListChangedEvent listChanged);
+    bool startReading(DeviceHandle device, const std::string& path);
+    ReportFraming framingOf(HidDevice& device, const std::string& path);
+    void queueReport(DeviceHandle device, const InputReport& report);
+    void diagnose(const std::string& line);
+    static void stopAll(Readers& readers);
+
+    const std::unique_ptr<HidBackend> backend_;
+    std::ostream& diagnostics_;
+    std::mutex diagnosticsMutex_; // one line at a time from any thread
+
+    // Set while connected; the threads below start after it is set and end before it is reset.
+    MessageTarget* window_ = nullptr;
+    std::unique_ptr<DeviceChangeNotifier> notifier_;
+    std::thread watcher_;
+
+    // Locking rule: mutex_ guards table_ and readers_, shared by the user-interface thread,
+    // the watcher and the readers. It is never held across a backend call, a message post or
+    // a reader's destruction (which waits for its thread, and that thread takes mutex_).
+    std::mutex mutex_;
+    DeviceTable table_;
+    std::map<DeviceHandle, std::unique_ptr<DeviceReader>> readers_;
+};
+
+} // namespace sensor

@@ -1,0 +1,15 @@
+#include "open_failure_message.h"
+
+namespace sensor {
+
+std::string openFailureMessage(const std::string& path, const std::string& error) {
+    std::string message = "fairezr: cannot open the HID device " + path + ": " + error;
+#ifdef __linux__
+    // Without the rule the hidraw node belongs to root alone.
+    message += " - the udev rule 69-fairezr-sensor.rules gives the logged-in user access to the sensor:"
+               " install it in /etc/udev/rules.d/ and plug the sensor in again";
+#endif
+    return message;
+}
+
+} // namespace sensor
