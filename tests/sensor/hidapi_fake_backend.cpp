@@ -1,0 +1,268 @@
+#include "hidapi_fake_backend.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace sensor::testing {
+
+std::vector<std::uint8_t> unnumberedDescriptor() {
+    return {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF,
+            0x00, 0x75, 0x08, 0x95, 0x01, 0x09, 0x01, 0x81, 0x02, 0xC0};
+}
+
+std::vector<std::uint8_t> numberedDescriptor() {
+    return {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x01, 0x15, 0x00, 0x26,
+            0xFF, 0x00, 0x75, 0x08, 0x95, 0x01, 0x09, 0x01, 0x81, 0x02, 0xC0};
+}
+
+class FakeHidSystem::OpenDevice final : public HidDevice {
+public:
+    OpenDevice(FakeHidSystem& system, std::shared_ptr<Channel> channel,
+               std::optional<std::vector<std::uint8_t>> descriptor)
+        : system_(system), channel_(std::move(channel)), descriptor_(std::move(descriptor)) {}
+
+    ~OpenDevice() override {
+        std::lock_guard lock(system_.mutex_);
+        --system_.openDevices_;
+        system_.changed_.notify_all();
+    }
+
+    int read(std::span<std::uint8_t> buffer, int timeoutMilliseconds) override {
+        std::unique_lock lock(system_.mutex_);
+        system_.changed_.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds), [this] {
+            return channel_->gone || channel_->nextReadError || !channel_->reports.empty();
+        });
+        if (channel_->nextReadError) {
+            error_ = *std::exchange(channel_->nextReadError, std::nullopt);
+            return -1;
+        }
+        if (channel_->gone) {
+            error_ = "device disconnected";
+            return -1;
+        }
+        if (channel_->reports.empty()) {
+            return 0;
+        }
+        const std::vector<std::uint8_t>& report = channel_->reports.front();
+        // As a real read does, a report longer than the buffer is cut.
+        const std::size_t size = std::min(report.size(), buffer.size());
+        std::copy_n(report.begin(), size, buffer.begin());
+        channel_->reports.pop_front();
+        return static_cast<int>(size);
+    }
+
+    std::string error() override { return error_; }
+
+    std::optional<std::vector<std::uint8_t>> reportDescriptor(std::string& error) override {
+        if (!descriptor_) {
+            error = "no report descriptor on this device";
+        }
+        return descriptor_;
+    }
+
+private:
+    FakeHidSystem& system_;
+    const std::shared_ptr<Channel> channel_;
+    const std::optional<std::vector<std::uint8_t>> descriptor_;
+    std::string error_;
+};
+
+class FakeHidSystem::Notifier final : public DeviceChangeNotifier {
+public:
+    explicit Notifier(FakeHidSystem& system) : system_(system) {}
+
+    bool waitForChange() override {
+        std::unique_lock lock(system_.mutex_);
+        system_.changed_.wait(lock, [this] { return !system_.watching_ || system_.pendingChanges_ > 0; });
+        if (!system_.watching_) {
+            return false;
+        }
+        --system_.pendingChanges_;
+        return true;
+    }
+
+    void stop() override {
+        std::lock_guard lock(system_.mutex_);
+        system_.watching_ = false;
+        system_.changed_.notify_all();
+    }
+
+private:
+    FakeHidSystem& system_;
+};
+
+class FakeHidSystem::Backend final : public HidBackend {
+public:
+    explicit Backend(FakeHidSystem& system) : system_(system) {}
+
+    bool init(std::string& error) override {
+        std::lock_guard lock(system_.mutex_);
+        if (!system_.initError_.empty()) {
+            error = system_.initError_;
+            return false;
+        }
+        system_.started_ = true;
+        return true;
+    }
+
+    void exit() override {
+        std::lock_guard lock(system_.mutex_);
+        system_.started_ = false;
+        system_.openDevicesAtExit_ = system_.openDevices_;
+    }
+
+    std::vector<HidDeviceInfo> enumerate() override {
+        std::lock_guard lock(system_.mutex_);
+        std::vector<HidDeviceInfo> devices;
+        for (const Attached& attached : system_.attached_) {
+            devices.push_back({attached.device.path, attached.device.vendorId, attached.device.productId});
+        }
+        ++system_.enumerations_;
+        system_.changed_.notify_all();
+        return devices;
+    }
+
+    std::unique_ptr<HidDevice> open(const std::string& path, std::string& error) override {
+        std::lock_guard lock(system_.mutex_);
+        const auto found =
+            std::find_if(system_.attached_.begin(), system_.attached_.end(),
+                         [&](const Attached& attached) { return attached.device.path == path; });
+        if (found == system_.attached_.end()) {
+            error = "No such device";
+            return nullptr;
+        }
+        if (!found->device.openError.empty()) {
+            error = found->device.openError;
+            return nullptr;
+        }
+        ++system_.openDevices_;
+        ++system_.opens_[path];
+        return std::make_unique<OpenDevice>(system_, found->channel, found->device.descriptor);
+    }
+
+    bool readsStartWithReportId() const override {
+        std::lock_guard lock(system_.mutex_);
+        return system_.readsStartWithReportId_;
+    }
+
+    std::unique_ptr<DeviceChangeNotifier> watchChanges() override {
+        std::lock_guard lock(system_.mutex_);
+        system_.watching_ = true;
+        system_.pendingChanges_ = 0;
+        return std::make_unique<Notifier>(system_);
+    }
+
+private:
+    FakeHidSystem& system_;
+};
+
+std::unique_ptr<HidBackend> FakeHidSystem::backend() {
+    return std::make_unique<Backend>(*this);
+}
+
+void FakeHidSystem::setInitError(std::string error) {
+    std::lock_guard lock(mutex_);
+    initError_ = std::move(error);
+}
+
+void FakeHidSystem::setReadsStartWithReportId(bool startWithId) {
+    std::lock_guard lock(mutex_);
+    readsStartWithReportId_ = startWithId;
+}
+
+void FakeHidSystem::attach(Device device) {
+    std::lock_guard lock(mutex_);
+    attached_.push_back({std::move(device), std::make_shared<Channel>()});
+}
+
+void FakeHidSystem::detach(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    const auto found = std::find_if(attached_.begin(), attached_.end(),
+                                    [&](const Attached& attached) { return attached.device.path == path; });
+    if (found != attached_.end()) {
+        found->channel->gone = true;
+        attached_.erase(found);
+        changed_.notify_all();
+    }
+}
+
+void FakeHidSystem::notifyChange() {
+    std::lock_guard lock(mutex_);
+    ++pendingChanges_;
+    changed_.notify_all();
+}
+
+void FakeHidSystem::plug(Device device) {
+    attach(std::move(device));
+    notifyChange();
+}
+
+void FakeHidSystem::unplug(const std::string& path) {
+    detach(path);
+    notifyChange();
+}
+
+void FakeHidSystem::send(const std::string& path, std::vector<std::uint8_t> report) {
+    std::lock_guard lock(mutex_);
+    for (Attached& attached : attached_) {
+        if (attached.device.path == path) {
+            attached.channel->reports.push_back(std::move(report));
+            changed_.notify_all();
+            return;
+        }
+    }
+}
+
+void FakeHidSystem::failNextRead(const std::string& path, std::string error) {
+    std::lock_guard lock(mutex_);
+    for (Attached& attached : attached_) {
+        if (attached.device.path == path) {
+            attached.channel->nextReadError = std::move(error);
+            changed_.notify_all();
+            return;
+        }
+    }
+}
+
+int FakeHidSystem::openDevices() const {
+    std::lock_guard lock(mutex_);
+    return openDevices_;
+}
+
+int FakeHidSystem::opens(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    const auto found = opens_.find(path);
+    return found == opens_.end() ? 0 : found->second;
+}
+
+bool FakeHidSystem::started() const {
+    std::lock_guard lock(mutex_);
+    return started_;
+}
+
+bool FakeHidSystem::watching() const {
+    std::lock_guard lock(mutex_);
+    return watching_;
+}
+
+int FakeHidSystem::openDevicesAtExit() const {
+    std::lock_guard lock(mutex_);
+    return openDevicesAtExit_;
+}
+
+bool FakeHidSystem::waitForOpenDevices(int count) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kDeadline, [&] { return openDevices_ == count; });
+}
+
+bool FakeHidSystem::waitForEnumerations(int count) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kDeadline, [&] { return enumerations_ >= count; });
+}
+
+int FakeHidSystem::enumerations() const {
+    std::lock_guard lock(mutex_);
+    return enumerations_;
+}
+
+} // namespace sensor::testing

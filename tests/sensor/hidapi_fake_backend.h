@@ -1,0 +1,100 @@
+#pragma once
+
+#include "hid_backend.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sensor::testing {
+
+// The report descriptor of a vendor device with one 1-byte input report, without report ID.
+std::vector<std::uint8_t> unnumberedDescriptor();
+// The same with report ID 1.
+std::vector<std::uint8_t> numberedDescriptor();
+
+// A HID system in memory for the access layer's tests. The test plugs and pulls out devices,
+// sends their input reports and wakes the watcher; backend() gives the layer its view of it.
+// Thread-safe: the layer's threads and the test's call it at once. Outlives the backend.
+class FakeHidSystem {
+public:
+    struct Device {
+        std::string path;
+        std::uint16_t vendorId = 0;
+        std::uint16_t productId = 0;
+        std::optional<std::vector<std::uint8_t>> descriptor = unnumberedDescriptor();
+        std::string openError; // when set, opening fails with this text
+    };
+
+    static constexpr std::chrono::seconds kDeadline{20};
+
+    // The backend to hand to the access layer; every one shares this system.
+    std::unique_ptr<HidBackend> backend();
+
+    // What the system does before the layer connects.
+    void setInitError(std::string error);
+    void setReadsStartWithReportId(bool startWithId);
+
+    // Changes the enumeration without waking the watcher: a pulled-out device fails its reads.
+    void attach(Device device);
+    void detach(const std::string& path);
+    // Wakes the watcher once, as the system's change event does.
+    void notifyChange();
+    void plug(Device device);
+    void unplug(const std::string& path);
+
+    // Hands a report, as a read returns it, to the device at `path` (dropped if it is gone).
+    void send(const std::string& path, std::vector<std::uint8_t> report);
+    // The next read of the device at `path` fails with `error`.
+    void failNextRead(const std::string& path, std::string error);
+
+    int openDevices() const;
+    int opens(const std::string& path) const;
+    bool started() const;
+    bool watching() const;
+    int openDevicesAtExit() const;
+
+    // Waits up to kDeadline until `count` devices are open; true when they are.
+    bool waitForOpenDevices(int count) const;
+    // Waits up to kDeadline until `count` enumerations have ended; true when they have.
+    bool waitForEnumerations(int count) const;
+    int enumerations() const;
+
+private:
+    class Backend;
+    class OpenDevice;
+    class Notifier;
+
+    // What a device sends, shared by everything that has it open; gone once it is pulled out.
+    struct Channel {
+        std::deque<std::vector<std::uint8_t>> reports;
+        std::optional<std::string> nextReadError;
+        bool gone = false;
+    };
+    struct Attached {
+        Device device;
+        std::shared_ptr<Channel> channel;
+    };
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::vector<Attached> attached_;
+    std::string initError_;
+    bool readsStartWithReportId_ = false;
+    bool started_ = false;
+    int openDevicesAtExit_ = -1;
+    int openDevices_ = 0;
+    std::map<std::string, int> opens_;
+    int enumerations_ = 0;
+    bool watching_ = false;
+    int pendingChanges_ = 0;
+};
+
+} // namespace sensor::testing
