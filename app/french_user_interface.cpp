@@ -1,6 +1,7 @@
 #include "french_user_interface.h"
 
 #include "hint_timing_style.h"
+#include "missing_french_translations.h"
 
 #include <QApplication>
 #include <QFont>
@@ -17,6 +18,7 @@ void setUpFrenchUserInterface(QApplication& application) {
     if (translator->load(french, QStringLiteral("qtbase"), QStringLiteral("_"), QStringLiteral(":/i18n"))) {
         QApplication::installTranslator(translator);
     }
+    QApplication::installTranslator(new MissingFrenchTranslations(&application));
 
     // The design's faces, where the system lacks them: Liberation's metrics match them best.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),

@@ -1,3 +1,4 @@
+#include "french_user_interface.h"
 #include "qt_dialogs.h"
 
 #include <functional>
@@ -71,6 +72,37 @@ private:
     }
 
 private slots:
+    void initTestCase() { setUpFrenchUserInterface(*qApp); }
+
+    // Qt's own texts, as its dialogs ask for them, come out in French whatever the system's language.
+    void qtTextsAreFrench_data() {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("french");
+        QTest::newRow("file dialog title") << "QFileDialog"
+                                           << "Save As"
+                                           << "Enregistrer sous";
+        QTest::newRow("file name field") << "QFileDialog"
+                                         << "File &name:"
+                                         << "&Nom de fichier :";
+        QTest::newRow("cancel button") << "QPlatformTheme"
+                                       << "Cancel"
+                                       << "Annuler";
+        QTest::newRow("folder type, missing from Qt's catalogue") << "QAbstractFileIconProvider"
+                                                                  << "Folder"
+                                                                  << "Dossier";
+        QTest::newRow("drive type, missing from Qt's catalogue") << "QAbstractFileIconProvider"
+                                                                 << "Drive"
+                                                                 << "Lecteur";
+    }
+
+    void qtTextsAreFrench() {
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QFETCH(QString, french);
+        QCOMPARE(QCoreApplication::translate(context.toUtf8(), source.toUtf8()), french);
+    }
+
     void closeQuestion_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("closes");
