@@ -1,0 +1,185 @@
+#include "bench_report.h"
+#include "display_latency.h"
+#include "floor_receiver.h"
+#include "frame_stream.h"
+#include "live_distance_sequence.h"
+#include "paint_watch.h"
+#include "report_path_benchmarks.h"
+#include "report_path_rig.h"
+#include "statistics.h"
+#include "thread_cpu_time.h"
+
+#include <functional>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTimer>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kReportsPerSecond = 8000;
+constexpr std::chrono::nanoseconds kInterval{1'000'000'000 / kReportsPerSecond};
+constexpr int kFrames = 13334; // ten seconds of reports, whole frames only
+constexpr int kReports = kFrames * bench::kBytesPerFrame;
+constexpr std::chrono::seconds kDeadline{20};
+// How often a run without paints looks whether its last frame has come.
+constexpr std::chrono::milliseconds kEndPoll{20};
+constexpr double kCpuTarget = 15;
+constexpr double kLatencyTarget = 20;
+
+// Each run counts from its own first distance, apart from what earlier runs left in the labels.
+constexpr int kPathFirstDistance = 10000;
+constexpr int kHiddenPathFirstDistance = 30000;
+
+using Departures = std::vector<bench::Clock::time_point>;
+
+struct PacedRun {
+    bool lastFrameShown = false;
+    double uiCpuPercent = 0;
+    bench::DisplayLatencies latencies;
+};
+
+// Runs the UI thread's loop while `feed` has the reports sent, until `label` paints the last
+// frame (or, when `painted` is false, takes its text). `departures` then says when each frame
+// left its sender.
+PacedRun pacedRun(QLabel& label, int firstDistance, bool painted, const std::function<void()>& feed,
+                  const std::function<Departures()>& departures) {
+    PacedRun result;
+    QEventLoop loop;
+    const auto lastFrameShown = [&] {
+        result.lastFrameShown = true;
+        loop.quit();
+    };
+    PaintWatch watch(label, firstDistance, kFrames, painted ? lastFrameShown : std::function<void()>());
+    QTimer endPoll;
+    if (!painted) {
+        const QString lastDistance = QString::number(firstDistance + kFrames - 1);
+        QObject::connect(&endPoll, &QTimer::timeout, &loop, [&, lastDistance] {
+            if (label.text() == lastDistance) {
+                lastFrameShown();
+            }
+        });
+        endPoll.start(kEndPoll);
+    }
+    QTimer::singleShot(kDeadline, &loop, &QEventLoop::quit);
+    const auto cpuStarted = bench::threadCpuTime();
+    const auto started = bench::Clock::now();
+    feed();
+    loop.exec();
+    const auto cpu = bench::threadCpuTime() - cpuStarted;
+    const auto wall = bench::Clock::now() - started;
+    result.uiCpuPercent = 100.0 * std::chrono::duration<double>(cpu) / std::chrono::duration<double>(wall);
+    result.latencies = bench::displayLatencies(departures(), watch.paints());
+    return result;
+}
+
+// The report path's run, with what it takes to tell that no report was lost or reordered.
+struct PathRun {
+    PacedRun paced;
+    int messages = 0;
+    int framesInOrder = 0;
+    QString fault;
+    bool nothingLeft = false;
+    QString lastText; // lab_kms at the end
+
+    bool complete() const {
+        return paced.lastFrameShown && messages == kReports && framesInOrder == kFrames && fault.isEmpty() &&
+               nothingLeft;
+    }
+};
+
+PathRun pathRun(ReportPathRig& rig, int firstDistance, bool painted) {
+    PathRun run;
+    LiveDistanceSequence sequence(rig.applicationWindow(), rig.liveDistance(), firstDistance);
+    run.paced = pacedRun(
+        rig.liveDistance(), firstDistance, painted,
+        [&] { rig.reports().start(bench::frameStream(firstDistance, kFrames), kInterval); },
+        [&] { return rig.reports().endOfFrameDepartures(); });
+    run.framesInOrder = sequence.finish();
+    run.messages = sequence.messages();
+    run.fault = sequence.fault();
+    run.nothingLeft = rig.nothingPending();
+    run.lastText = rig.liveDistance().text();
+    return run;
+}
+
+// Bare events posted at the same pace from a thread of their own.
+PacedRun floorRun(FloorReceiver& floor, QLabel& floorLabel) {
+    Departures departures;
+    departures.reserve(kFrames);
+    std::thread poster;
+    floor.startRun(kPathFirstDistance);
+    return pacedRun(
+        floorLabel, kPathFirstDistance, true,
+        [&] {
+            poster = std::thread([&] {
+                const auto started = bench::Clock::now();
+                for (int event = 0; event < kReports; ++event) {
+                    std::this_thread::sleep_until(started + kInterval * event);
+                    if ((event + 1) % bench::kBytesPerFrame == 0) {
+                        departures.push_back(bench::Clock::now());
+                    }
+                    floor.post();
+                }
+            });
+        },
+        [&] {
+            poster.join();
+            return departures;
+        });
+}
+
+std::string latencyFigures(const bench::DisplayLatencies& latencies) {
+    if (latencies.milliseconds.empty()) {
+        return "no frame shown";
+    }
+    return bench::format("p50 %5.2f ms  p99 %5.2f ms  max %6.2f ms  (%d frames painted themselves)",
+                         bench::median(latencies.milliseconds), bench::percentile(latencies.milliseconds, 99),
+                         bench::percentile(latencies.milliseconds, 100), latencies.framesPaintedThemselves);
+}
+
+std::string completeness(const PathRun& run) {
+    return bench::format("%d / %d reports handled, %d / %d frames in order%s%s%s", run.messages, kReports,
+                         run.framesInOrder, kFrames, run.nothingLeft ? "" : ", reports left in the queue",
+                         run.fault.isEmpty() ? "" : ": ", qPrintable(run.fault));
+}
+
+} // namespace
+
+bool runPacedBenchmark(ReportPathRig& rig, FloorReceiver& floor, QLabel& floorLabel) {
+    bench::printHeading(bench::format("Report path, paced: %d reports (%d frames) at %d/s from the reader "
+                                      "thread for %.1f s",
+                                      kReports, kFrames, kReportsPerSecond,
+                                      std::chrono::duration<double>(kInterval * kReports).count()));
+    const PathRun path = pathRun(rig, kPathFirstDistance, true);
+    const PacedRun bare = floorRun(floor, floorLabel);
+    rig.hide();
+    const PathRun hidden = pathRun(rig, kHiddenPathFirstDistance, false);
+
+    bench::printRow("window on screen", completeness(path));
+    bench::printRow("lab_kms at the end",
+                    bench::format("%s (last frame %d)%s", qPrintable(path.lastText),
+                                  kPathFirstDistance + kFrames - 1,
+                                  path.paced.lastFrameShown ? ", painted" : ", never painted"));
+    bench::printRow("UI thread CPU, report path",
+                    bench::format("%5.1f %% of one core", path.paced.uiCpuPercent));
+    bench::printRow("UI thread CPU, floor (bare events)",
+                    bench::format("%5.1f %% of one core", bare.uiCpuPercent));
+    bench::printRow("ratio of CPU", bench::format("%.2fx", path.paced.uiCpuPercent / bare.uiCpuPercent));
+    bench::printRow("frame leaves reader -> lab_kms paint", latencyFigures(path.paced.latencies));
+    bench::printRow("floor: posted -> label paint", latencyFigures(bare.latencies));
+    bench::printRow("window hidden (no paint)", completeness(hidden));
+    bench::printRow("UI thread CPU, report path, no paint",
+                    bench::format("%5.1f %% of one core", hidden.paced.uiCpuPercent));
+    const double p99 = path.paced.latencies.milliseconds.empty()
+                           ? 1e9
+                           : bench::percentile(path.paced.latencies.milliseconds, 99);
+    bench::printVerdict(
+        path.complete() && hidden.complete() && path.paced.uiCpuPercent <= kCpuTarget &&
+            p99 <= kLatencyTarget,
+        bench::format("no report lost or reordered, UI thread at most %.0f %% with the window on "
+                      "screen, p99 latency at most %.0f ms",
+                      kCpuTarget, kLatencyTarget));
+    return true;
+}

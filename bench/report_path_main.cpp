@@ -1,0 +1,45 @@
+// The report path benchmarks, burst and paced, in one Qt application on the display at hand.
+#include "bench_report.h"
+#include "floor_receiver.h"
+#include "french_user_interface.h"
+#include "report_path_benchmarks.h"
+#include "report_path_rig.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+
+int main(int argc, char** argv) {
+    QApplication qtApplication(argc, argv);
+    setUpFrenchUserInterface(qtApplication);
+    ReportPathRig rig;
+
+    // The floor's label: in a window of its own, clear of the main window, in lab_kms's font.
+    QWidget floorWindow;
+    QLabel floorLabel(QStringLiteral("0"), &floorWindow);
+    floorLabel.setFont(rig.liveDistance().font());
+    floorLabel.resize(120, 30);
+    floorWindow.setGeometry(0, 0, 140, 40);
+    floorWindow.show();
+    FloorReceiver floor(floorLabel);
+
+    std::string failure;
+    if (!rig.start(failure)) {
+        bench::printHeading("Report path");
+        bench::printFailure(failure);
+        return 1;
+    }
+    // Hidden, the labels post no layout request and ask for no paint: the path's own cost.
+    rig.hide();
+    floorWindow.hide();
+    const bool hiddenRan = runBurstBenchmark(rig, floor, "hidden");
+    floorWindow.show();
+    if (!rig.show(failure)) {
+        bench::printHeading("Report path");
+        bench::printFailure(failure);
+        return 1;
+    }
+    const bool shownRan = runBurstBenchmark(rig, floor, "on screen");
+    const bool pacedRan = runPacedBenchmark(rig, floor, floorLabel);
+    return hiddenRan && shownRan && pacedRan ? 0 : 1;
+}

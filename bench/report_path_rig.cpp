@@ -1,0 +1,60 @@
+#include "report_path_rig.h"
+
+#include "device_event_hook.h"
+#include "process_events_until.h"
+
+#include <array>
+#include <iostream>
+#include <QApplication>
+#include <QLabel>
+#include <QWindow>
+
+namespace {
+
+constexpr std::chrono::seconds kStartDeadline{20};
+
+} // namespace
+
+ReportPathRig::ReportPathRig()
+    : reports_(std::make_shared<bench::PreparedReports>()),
+      hid_(std::make_unique<bench::PreparedHidBackend>(reports_), std::cerr),
+      application_(QApplication::applicationFilePath(), dialogs_), window_(application_, hid_, dialogs_),
+      liveDistance_(window_.findChild<QLabel*>(QStringLiteral("lab_kms"))) {}
+
+bool ReportPathRig::start(std::string& failure) {
+    if (liveDistance_ == nullptr) {
+        failure = "the main window has no lab_kms";
+        return false;
+    }
+    if (!show(failure)) {
+        return false;
+    }
+    if (!processEventsUntil([this] { return reports_->reading(); }, kStartDeadline)) {
+        failure = "the access layer did not start reading the prepared sensor";
+        return false;
+    }
+    return true;
+}
+
+void ReportPathRig::hide() {
+    window_.hide();
+    QCoreApplication::processEvents();
+}
+
+bool ReportPathRig::show(std::string& failure) {
+    window_.show();
+    if (!processEventsUntil([this] { return window_.windowHandle() && window_.windowHandle()->isExposed(); },
+                            kStartDeadline)) {
+        failure = "the main window did not come on screen";
+        return false;
+    }
+    // The first paints and the window's placing settle before anything is measured.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    processEventsUntil([settled] { return std::chrono::steady_clock::now() > settled; }, kStartDeadline);
+    return true;
+}
+
+bool ReportPathRig::nothingPending() {
+    std::array<std::uint8_t, sensor::kMaxInputReportSize> report{};
+    return !hid_.Read(hid_.GetHandle(sensor::kSensorVendorId, sensor::kSensorProductId), report);
+}

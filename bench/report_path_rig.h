@@ -1,0 +1,42 @@
+#pragma once
+
+#include "application.h"
+#include "FAIREZR.h"
+#include "hidapi_access.h"
+#include "prepared_hid_backend.h"
+#include "silent_dialogs.h"
+
+#include <memory>
+#include <string>
+
+class QLabel;
+
+// The report path as the program has it: the real HID access layer (its reader thread and
+// report queue) over the prepared sensor, the application object and its hidden window, and
+// the real main window, whose hook and decoder set lab_kms. Needs the QApplication.
+class ReportPathRig {
+public:
+    ReportPathRig();
+
+    // Shows the main window, then waits until it is on screen and the layer reads the sensor.
+    bool start(std::string& failure);
+
+    // Takes the main window off the screen, or shows it again and waits until it is on it.
+    void hide();
+    bool show(std::string& failure);
+
+    bench::PreparedReports& reports() { return *reports_; }
+    QLabel& liveDistance() { return *liveDistance_; }
+    QObject& applicationWindow() { return application_.window(); }
+
+    // True when no report of the sensor waits in the layer's queue.
+    bool nothingPending();
+
+private:
+    SilentDialogs dialogs_;
+    std::shared_ptr<bench::PreparedReports> reports_;
+    sensor::HidapiAccess hid_;
+    Application application_;
+    Tfiche_mere window_;
+    QLabel* liveDistance_ = nullptr;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "dialogs.h"
+
+// The program's boxes answered at once, so that none opens during a benchmark: the close
+// question says yes, the file dialog is cancelled. Counts the plain messages, which a
+// benchmark's run must not cause.
+class SilentDialogs final : public Dialogs {
+public:
+    void showMessage(const QString&, const QString&) override { ++messages; }
+    bool confirmQuit() override { return true; }
+    void showError(const QString&, const QString&) override { ++errors; }
+    std::optional<QString> chooseSaveFileName(const SaveDialogSettings&) override { return std::nullopt; }
+
+    int messages = 0;
+    int errors = 0;
+};

@@ -1,0 +1,13 @@
+// The program started exactly as fairezr starts, with a signal at its main window's first
+// paint, for the start-up benchmark.
+#include "fairezr_program.h"
+#include "first_paint_signal.h"
+#include "hidapi_access.h"
+
+int main(int argc, char** argv) {
+    FirstPaintSignal firstPaint;
+    sensor::HidapiAccess hid;
+    FairezrProgram program(argc, argv, hid);
+    firstPaint.watch(program.mainWindow());
+    return program.exec();
+}
