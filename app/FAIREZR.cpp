@@ -3,6 +3,7 @@
 #include "distance_correction.h"
 #include "landmark_text.h"
 #include "measurement_sheet.h"
+#include "repaint_rate_limiter.h"
 #include "user_error.h"
 #include "zr_file.h"
 #include "zr_file_writer.h"
@@ -20,11 +21,27 @@ namespace {
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 128, 0);
 
-// Labels size themselves to their text, growing from their top-left corner.
-void setCaption(QLabel* label, const QString& text) {
-    label->setText(text);
-    label->adjustSize();
+// Labels size themselves to their text, growing from their top-left corner. Their size is
+// fixed in between, which spares the window a layout request at every frame of the live distance.
+void fitToText(QLabel* label) {
+    if (const QSize fitting = label->sizeHint(); fitting != label->size()) {
+        label->setFixedSize(fitting);
+    }
 }
+
+void setCaption(QLabel* label, const QString& text) {
+    // Measuring the text alone is much cheaper than the label's size hint, and a new text as
+    // wide as the old one (most frames of the live distance) leaves the size as it is.
+    const QFontMetrics metrics = label->fontMetrics();
+    const bool sameWidth = metrics.horizontalAdvance(text) == metrics.horizontalAdvance(label->text());
+    label->setText(text);
+    if (!sameWidth) {
+        fitToText(label);
+    }
+}
+
+// At most a hundred repaints a second: more than a screen shows, far fewer than the sensor's frames.
+constexpr int kMinimumRepaintIntervalMilliseconds = 10;
 
 void setSquareColour(QFrame* square, const QColor& colour) {
     QPalette palette = square->palette();
@@ -68,8 +85,9 @@ Tfiche_mere::Tfiche_mere(Application& application, sensor::HidAccess& hid, Dialo
         hinted->setToolTipDuration(2500);
     }
     for (QLabel* label : design->findChildren<QLabel*>()) {
-        label->adjustSize();
+        fitToText(label);
     }
+    new RepaintRateLimiter(this, kMinimumRepaintIntervalMilliseconds);
     // Scroll bars appear once the window is smaller than what the controls cover.
     design->resize(design->childrenRect().bottomRight().x() + 1,
                    design->childrenRect().bottomRight().y() + 1);

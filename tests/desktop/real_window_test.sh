@@ -34,9 +34,9 @@ xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
 question=$(wait_for_window "Avertissement" 10)
 check "the question comes again" test -n "$question"
 sleep 0.5; xdotool windowactivate --sync "$question" key Return
-code=$(wait_for_exit "$pid" 10)
-check "Enter answers Oui: the program ends with exit code 0 (got $code)" test "$code" -eq 0
-[ "$code" -eq 124 ] && kill "$pid"
+wait_for_exit "$pid" 10
+check "Enter answers Oui: the program ends with exit code 0 (got $exit_code)" test "$exit_code" -eq 0
+[ "$exit_code" -eq 124 ] && kill "$pid"
 
 kill "$window_manager" 2>/dev/null
 finish

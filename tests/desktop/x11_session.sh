@@ -50,18 +50,19 @@ wait_for_window() {
     return 1
 }
 
-# wait_for_exit PID [SECONDS]: waits for the process and prints its exit code; 124 on time-out.
+# wait_for_exit PID [SECONDS]: waits for the process and sets exit_code to its exit code, or
+# to 124 on time-out. Not to be run in a subshell, which could not wait for the program.
 wait_for_exit() {
     local pid=$1 seconds=${2:-10}
     for _ in $(seq $((seconds * 10))); do
         if ! kill -0 "$pid" 2>/dev/null; then
             wait "$pid"
-            echo $?
+            exit_code=$?
             return 0
         fi
         sleep 0.1
     done
-    echo 124
+    exit_code=124
 }
 
 screenshot() { # screenshot FILE-NAME
