@@ -14,19 +14,18 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#ifdef __linux__
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 namespace roadbook {
 namespace {
 
 const QByteArray kOldContent = "00100 ancien repere\r\n00200 ancien repere\r\n";
 const QByteArray kNewContent = "00432 POTEAU\r\n01443 BORNE INCENDIE\r\n";
-
-bool isRoot() {
-    return geteuid() == 0;
-}
 
 QByteArray contentOf(const QString& path) {
     QFile file(path);
@@ -51,72 +50,14 @@ QStringList entriesOf(const QString& folder) {
     return entries;
 }
 
-// The writer on a real file system. As root, the folders that cannot be written and the full
-// disk are small tmpfs mounts of the test's own, in a mount namespace of this process where
-// it can have one, so that nothing outlives the process; TearDown unmounts them in any case.
+// The writer on a real file system, in a temporary folder of the test's own.
 class ZrFileWriterTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (isRoot() && unshare(CLONE_NEWNS) == 0) {
-            // Keep this process's mounts from propagating back to the system's namespace.
-            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-                FAIL() << "cannot make the test's mount namespace private: " << std::strerror(errno);
-            }
-        }
-    }
-
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-
-    void TearDown() override {
-        if (mountPoint_) {
-            if (umount(mountPoint_->toLocal8Bit().constData()) != 0) {
-                ADD_FAILURE() << "cannot unmount " << mountPoint_->toStdString() << ": "
-                              << std::strerror(errno) << "; detaching it";
-                umount2(mountPoint_->toLocal8Bit().constData(), MNT_DETACH);
-            }
-        }
-        if (lockedFolder_) {
-            QFile::setPermissions(*lockedFolder_,
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        }
-    }
 
     QString path(const QString& name) const { return dir_.filePath(name); }
 
-    // A folder of its own tmpfs of `size` bytes; false when this process may not mount.
-    bool mountTmpfs(const QString& folder, qint64 size) {
-        if (!QDir().mkpath(folder)) {
-            ADD_FAILURE() << "cannot create " << folder.toStdString();
-            return false;
-        }
-        const QByteArray options = "size=" + QByteArray::number(size) + ",mode=0755";
-        if (mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                  options.constData()) != 0) {
-            return false;
-        }
-        mountPoint_ = folder;
-        return true;
-    }
-
-    bool remountReadOnly() {
-        return mount("tmpfs", mountPoint_->toLocal8Bit().constData(), nullptr, MS_REMOUNT | MS_RDONLY,
-                     nullptr) == 0;
-    }
-
-    // Writes into `folder` until the file system refuses another byte.
-    static void fillUp(const QString& folder) {
-        QFile filler(QDir(folder).filePath("remplissage"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-        while (filler.write("x", 1) == 1) {
-        }
-    }
-
     QTemporaryDir dir_;
-    std::optional<QString> mountPoint_;
-    std::optional<QString> lockedFolder_;
 };
 
 TEST_F(ZrFileWriterTest, CreatesTheFileWithExactlyTheContent) {
@@ -162,6 +103,25 @@ TEST_F(ZrFileWriterTest, ReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(entriesOf(dir_.path()), QStringList{"zone.txt"});
 }
 
+TEST_F(ZrFileWriterTest, FileHeldOpenIsReplacedWholeOrKeptWhole) {
+    // Windows replaces no file that another handle holds open, as a spreadsheet does with the
+    // zone it shows; the writer must then say so and keep the old file, never half-write it.
+#ifdef Q_OS_WIN
+    constexpr ZrWriteResult kExpected = ZrWriteResult::CannotCreate;
+#else
+    constexpr ZrWriteResult kExpected = ZrWriteResult::Written;
+#endif
+    const QString target = path("zone.txt");
+    writeFile(target, kOldContent);
+    QFile reader(target);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    const ZrWriteResult result = writeZrFile(target, kNewContent);
+    reader.close();
+    EXPECT_EQ(result, kExpected);
+    EXPECT_EQ(contentOf(target), result == ZrWriteResult::Written ? kNewContent : kOldContent);
+    EXPECT_EQ(entriesOf(dir_.path()), QStringList{"zone.txt"});
+}
+
 TEST_F(ZrFileWriterTest, FolderOfThatNameIsNotReplaced) {
     const QString target = path("zone.txt");
     ASSERT_TRUE(QDir().mkdir(target));
@@ -174,7 +134,76 @@ TEST_F(ZrFileWriterTest, MissingFolderCannotBeCreatedIn) {
     EXPECT_TRUE(entriesOf(dir_.path()).isEmpty());
 }
 
-TEST_F(ZrFileWriterTest, FolderThatCannotBeWrittenKeepsItsFile) {
+#ifdef __linux__
+bool isRoot() {
+    return geteuid() == 0;
+}
+
+// The folders that cannot be written and the full disk, which need Linux: Windows has neither
+// the mounts nor a folder mode that stops a file from being created in it. As root they are
+// small tmpfs mounts of the test's own, in a mount namespace of this process where it can have
+// one, so that nothing outlives the process; TearDown unmounts them in any case.
+class ZrFileWriterOnLinuxTest : public ZrFileWriterTest {
+protected:
+    static void SetUpTestSuite() {
+        if (isRoot() && unshare(CLONE_NEWNS) == 0) {
+            // Keep this process's mounts from propagating back to the system's namespace.
+            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+                FAIL() << "cannot make the test's mount namespace private: " << std::strerror(errno);
+            }
+        }
+    }
+
+    void TearDown() override {
+        if (mountPoint_) {
+            if (umount(mountPoint_->toLocal8Bit().constData()) != 0) {
+                ADD_FAILURE() << "cannot unmount " << mountPoint_->toStdString() << ": "
+                              << std::strerror(errno) << "; detaching it";
+                umount2(mountPoint_->toLocal8Bit().constData(), MNT_DETACH);
+            }
+        }
+        if (lockedFolder_) {
+            QFile::setPermissions(*lockedFolder_,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+    }
+
+    // A folder of its own tmpfs of `size` bytes; false when this process may not mount.
+    bool mountTmpfs(const QString& folder, qint64 size) {
+        if (!QDir().mkpath(folder)) {
+            ADD_FAILURE() << "cannot create " << folder.toStdString();
+            return false;
+        }
+        const QByteArray options = "size=" + QByteArray::number(size) + ",mode=0755";
+        if (mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                  options.constData()) != 0) {
+            return false;
+        }
+        mountPoint_ = folder;
+        return true;
+    }
+
+    bool remountReadOnly() {
+        return mount("tmpfs", mountPoint_->toLocal8Bit().constData(), nullptr, MS_REMOUNT | MS_RDONLY,
+                     nullptr) == 0;
+    }
+
+    // Writes into `folder` until the file system refuses another byte.
+    static void fillUp(const QString& folder) {
+        QFile filler(QDir(folder).filePath("remplissage"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("x", 1) == 1) {
+        }
+    }
+
+    std::optional<QString> mountPoint_;
+    std::optional<QString> lockedFolder_;
+};
+
+TEST_F(ZrFileWriterOnLinuxTest, FolderThatCannotBeWrittenKeepsItsFile) {
     const QString folder = path("verrouille");
     const QString existing = QDir(folder).filePath("zone.txt");
     if (isRoot()) {
@@ -196,7 +225,7 @@ TEST_F(ZrFileWriterTest, FolderThatCannotBeWrittenKeepsItsFile) {
     EXPECT_EQ(entriesOf(folder), QStringList{"zone.txt"});
 }
 
-TEST_F(ZrFileWriterTest, FullDiskFailsTheWriteAndKeepsTheOldFile) {
+TEST_F(ZrFileWriterOnLinuxTest, FullDiskFailsTheWriteAndKeepsTheOldFile) {
     if (!isRoot()) {
         GTEST_SKIP() << "a full disk needs a tmpfs of the test's own, and mounting one needs root";
     }
@@ -220,6 +249,7 @@ TEST_F(ZrFileWriterTest, FullDiskFailsTheWriteAndKeepsTheOldFile) {
     EXPECT_EQ(writeZrFile(existing, largeContent), ZrWriteResult::Written);
     EXPECT_EQ(contentOf(existing), largeContent);
 }
+#endif
 
 // A device that takes at most `capacity` bytes, `piece` bytes a write at most, then fails.
 class FailingDevice : public QIODevice {
