@@ -468,6 +468,8 @@ private slots:
                  QByteArray("00432 POTEAU\r\n01443 BORNE INCENDIE\r\n02100 rocher \xE0 droite\r\n"
                             "\r\n00412\r\n01375\r\n02000\r\n"
                             "\r\nPOTEAU\r\nBORNE INCENDIE\r\nrocher \xE0 droite\r\n"));
+        // Closed before the next export: Windows replaces no file that is held open.
+        written.close();
         for (const char* list : {"Memo1", "Memo2", "Memo3"}) {
             QVERIFY2(memo(list)->toPlainText().isEmpty(), list);
         }
@@ -483,8 +485,6 @@ private slots:
         dialogs_->fileNames = {fileName};
         click("enregistrerfichier");
         QCOMPARE(dialogs_->lastSaveSettings.fileName, fileName);
-        QVERIFY(written.seek(0));
-        written.close();
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), QByteArray(" \r\n \r\n \r\n"));
     }

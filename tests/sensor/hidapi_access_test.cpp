@@ -19,6 +19,7 @@ namespace {
 using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr std::uint8_t kUntouched = 0xEE;
 using ReportBuffer = std::array<std::uint8_t, kMaxInputReportSize>;
@@ -408,8 +409,12 @@ TEST_F(HidapiAccessTest, ADeviceThatCannotBeOpenedIsReportedOnceOnOneLine) {
 
     const std::vector<std::string> printed = lines(diagnostics.str());
     ASSERT_EQ(printed.size(), 1u);
-    EXPECT_THAT(printed[0], AllOf(HasSubstr("/dev/hidraw0"), HasSubstr("Permission denied"),
-                                  HasSubstr("69-fairezr-sensor.rules")));
+    EXPECT_THAT(printed[0], AllOf(HasSubstr("/dev/hidraw0"), HasSubstr("Permission denied")));
+#ifdef __linux__
+    EXPECT_THAT(printed[0], HasSubstr("69-fairezr-sensor.rules"));
+#else
+    EXPECT_THAT(printed[0], Not(HasSubstr("udev"))) << "the udev rule is Linux's alone";
+#endif
     EXPECT_EQ(window.events(), atConnect) << "the link status is left to the device events";
     EXPECT_EQ(sensorHandle(), sensor);
 }

@@ -100,24 +100,27 @@ TEST(SimulatedSensorArguments, PlaysTheScriptOnStandardInput) {
     EXPECT_EQ(eventsPlayed(*sensor, 1).at(0).code, kDevicePlugged);
 }
 
-TEST(SimulatedSensorArguments, AScriptThatCannotBeOpenedOrReadGivesNoSensor) {
+TEST(SimulatedSensorArguments, AMissingScriptGivesNoSensorAndSaysWhy) {
     const std::string missing =
         (std::filesystem::temp_directory_path() / "fairezr-sim-no-such-dir" / "x").string();
+    std::ostringstream errors;
+    EXPECT_EQ(simulatedSensorFromArguments(Arguments{"--script", missing}, errors), nullptr);
+    EXPECT_EQ(errors.str(), "cannot open the script " + missing + ": No such file or directory\n");
+}
+
+TEST(SimulatedSensorArguments, AFolderForAScriptGivesNoSensorAndOneLineWithTheSystemsReason) {
+    // Linux opens a folder and fails to read it ("Is a directory"); Windows refuses to open it
+    // ("Permission denied"). Either way one line names the folder and the system's reason.
     const std::string directory = std::filesystem::temp_directory_path().string();
-    struct Case {
-        std::string path;
-        std::string error;
-    };
-    const std::vector<Case> cases = {
-        {missing, "cannot open the script " + missing + ": No such file or directory\n"},
-        {directory, "cannot read the script " + directory + ": Is a directory\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        std::ostringstream errors;
-        EXPECT_EQ(simulatedSensorFromArguments(Arguments{"--script", c.path}, errors), nullptr);
-        EXPECT_EQ(errors.str(), c.error);
-    }
+    std::ostringstream errors;
+    EXPECT_EQ(simulatedSensorFromArguments(Arguments{"--script", directory}, errors), nullptr);
+    const std::string line = errors.str();
+    const std::string named = " the script " + directory + ": ";
+    EXPECT_EQ(line.rfind("cannot ", 0), 0u) << line;
+    const std::size_t reason = line.find(named);
+    ASSERT_NE(reason, std::string::npos) << line;
+    EXPECT_GT(line.size(), reason + named.size() + 1) << "no reason: " << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
 }
 
 } // namespace
