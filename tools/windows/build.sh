@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # make windows: the Windows build, cross-compiled with mingw-w64 and run under Wine.
 #
-# 1. installs the Debian packages (tools/windows/packages.txt) and a deb-src entry if missing;
+# 1. installs the Debian packages (tools/windows/packages.txt, test-packages.txt) and a deb-src
+#    entry if missing;
 # 2. builds Qt, hidapi, GMP/MPFR and GoogleTest for Windows once, into a cache outside the
 #    tree keyed on the recipe (tools/windows/recipe, patches, toolchain file, packages);
 # 3. proves that toolchain with the smoke programs in tools/windows/smoke, under Wine and Xvfb;
-# 4. configures and builds the project for Windows in build-windows/.
+# 4. configures and builds the project for Windows in build-windows/, puts the DLLs beside the
+#    programs and tests in bin/, and fairezr.exe and fairezr-sim.exe with only what they load
+#    in deploy/, a folder that runs as it is on Windows;
+# 5. runs the project's tests under Wine and Xvfb with ctest, then the deployed programs in a
+#    window (programs_under_wine_test.sh), and prints "N passed, N failed" over both.
 #
 # Environment: BUILD_DIR (default <repo>/build-windows), JOBS (default: all cores),
 # XDG_CACHE_HOME (the cache goes to ${XDG_CACHE_HOME:-$HOME/.cache}/fairezr-windows).
@@ -54,7 +59,6 @@ run_smoke_test() {
     run_logged "$build_dir/toolchain-smoke.log" cmake --build "$smoke_build" --parallel "$JOBS"
     deploy_windows_runtime "$smoke_build/bin" "$prefix" Core Gui Widgets Test
     check_dll_closure "$smoke_build/bin"
-    wine_prepare_prefix "$build_dir/wine-prefix"
     local status=0
     xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
         ctest --test-dir "$smoke_build" --output-on-failure || status=$?
@@ -68,21 +72,70 @@ build_project() {
     local log=$build_dir/project-configure.log
     if ! cmake_for_windows "$FAIREZR_REPO_DIR" "$build_dir" "$prefix" >"$log" 2>&1; then
         tail -n 30 "$log" >&2
-        fail "the toolchain is ready and its smoke test passed, but the project does not configure for Windows yet; the whole log is $log"
+        fail "the project does not configure for Windows; the whole log is $log"
     fi
     say "Building the project for Windows"
-    cmake --build "$build_dir" --parallel "$JOBS" ||
-        fail "the toolchain is ready and its smoke test passed, but the project does not build for Windows yet (see above)"
+    cmake --build "$build_dir" --parallel "$JOBS" || fail "the project does not build for Windows (see above)"
     deploy_windows_runtime "$build_dir/bin" "$prefix" Core Gui Widgets Test
     check_dll_closure "$build_dir/bin"
-    say "The Windows programs are in $build_dir/bin"
+
+    local deploy=$build_dir/deploy
+    rm -rf "$deploy"
+    mkdir -p "$deploy"
+    cp "$build_dir/bin/fairezr.exe" "$build_dir/bin/fairezr-sim.exe" "$deploy/"
+    deploy_windows_runtime "$deploy" "$prefix" Core Gui Widgets
+    check_dll_closure "$deploy"
+    say "The Windows programs, ready to run: $deploy"
+}
+
+# What the test runs passed and failed, added up for the summary at the end.
+tests_passed=0
+tests_failed=0
+
+# add_counts PASSED FAILED: adds one run's numbers; a run that printed none counts as one failure.
+add_counts() {
+    if [ -z "$1" ] || [ -z "$2" ]; then
+        tests_failed=$((tests_failed + 1))
+        return
+    fi
+    tests_passed=$((tests_passed + $1))
+    tests_failed=$((tests_failed + $2))
+}
+
+run_project_tests() {
+    local artifacts=$build_dir/test-artifacts
+    rm -rf "$artifacts"
+    mkdir -p "$artifacts"
+
+    say "The project's tests under Wine and Xvfb"
+    local log=$build_dir/windows-tests.log
+    set +e
+    xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
+        ctest --test-dir "$build_dir" --output-on-failure --parallel "$JOBS" 2>&1 | tee "$log"
+    set -e
+    # ctest's summary: "93% tests passed, 1 tests failed out of 14".
+    local failed total
+    failed=$(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests failed out of [0-9]+$/\1/p' "$log" | tail -n 1)
+    total=$(sed -nE 's/^[0-9]+% tests passed, [0-9]+ tests failed out of ([0-9]+)$/\1/p' "$log" | tail -n 1)
+    add_counts "${total:+$((total - failed))}" "$failed"
+
+    say "The deployed programs in a window under Wine: fairezr-sim.exe and fairezr.exe"
+    log=$build_dir/windows-programs-test.log
+    set +e
+    "$FAIREZR_WINDOWS_DIR/programs_under_wine_test.sh" "$build_dir/deploy" "$artifacts" 2>&1 | tee "$log"
+    set -e
+    add_counts "$(sed -nE 's/^([0-9]+) passed, [0-9]+ failed$/\1/p' "$log" | tail -n 1)" \
+        "$(sed -nE 's/^[0-9]+ passed, ([0-9]+) failed$/\1/p' "$log" | tail -n 1)"
+    wineserver --kill || true
+    say "Screenshots: $artifacts"
 }
 
 main() {
     local start
     start=$(now)
     say "Debian packages for the Windows build"
-    "$FAIREZR_REPO_DIR/tools/install-packages.sh" "$FAIREZR_WINDOWS_DIR/packages.txt"
+    "$FAIREZR_REPO_DIR/tools/install-packages.sh" "$FAIREZR_WINDOWS_DIR/packages.txt" \
+        "$FAIREZR_WINDOWS_DIR/test-packages.txt"
     ensure_deb_src
 
     local cache
@@ -94,9 +147,13 @@ main() {
     ensure_toolchain_cache "$cache"
     flock --unlock 9
 
+    wine_prepare_prefix "$build_dir/wine-prefix"
     run_smoke_test "$cache/prefix"
     build_project "$cache/prefix"
-    say "Windows build done in $(elapsed_since "$start")"
+    run_project_tests
+    say "Windows build and tests done in $(elapsed_since "$start")"
+    printf '%d passed, %d failed\n' "$tests_passed" "$tests_failed"
+    [ "$tests_failed" -eq 0 ]
 }
 
 main "$@"
