@@ -17,3 +17,6 @@ full_colour=$(mktemp --suffix=.png)
 trap 'rm -f "$full_colour"' EXIT
 rsvg-convert -w 32 -h 32 fairezr.svg -o "$full_colour"
 convert "$full_colour" +dither -colors 16 -strip PNG8:hicolor/32x32/apps/fairezr.png
+
+# The Windows program icon: the same pictures in one .ico, for the executables' resources.
+convert hicolor/32x32/apps/fairezr.png hicolor/48x48/apps/fairezr.png hicolor/256x256/apps/fairezr.png fairezr.ico
