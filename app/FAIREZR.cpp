@@ -4,6 +4,7 @@
 #include "landmark_text.h"
 #include "measurement_sheet.h"
 #include "repaint_rate_limiter.h"
+#include "sheet_box_text.h"
 #include "user_error.h"
 #include "zr_file.h"
 #include "zr_file_writer.h"
@@ -63,7 +64,7 @@ void setFieldBackground(QLineEdit* field, QPalette::ColorRole systemColour) {
 void appendLine(QPlainTextEdit* box, const QString& line) {
     QTextCursor end(box->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(roadbook::appendedText(box->toPlainText(), line));
+    end.insertText(roadbook::appendedText(sheetText(*box), line));
 }
 
 // The window's colours: clWindow for an open field, cl3DLight for a closed one.
@@ -239,7 +240,7 @@ void Tfiche_mere::corrigerClick(QObject*) {
     bool failed = false;
     try {
         const roadbook::CorrectionOutcome outcome =
-            roadbook::correctDistances(ed_longueur_zr->text(), Memo1->toPlainText());
+            roadbook::correctDistances(ed_longueur_zr->text(), sheetText(*Memo1));
         if (outcome.landmarkCount) {
             landmarkCount_ = *outcome.landmarkCount;
         }
@@ -261,8 +262,8 @@ void Tfiche_mere::corrigerClick(QObject*) {
 
 void Tfiche_mere::enregistrerfichierClick(QObject*) {
     Memo_copie.clear();
-    Memo_copie = roadbook::zrFileText(Memo3->toPlainText(), Memo2->toPlainText(), Memo1->toPlainText(),
-                                      landmarkCount_, CheckBox1->isChecked());
+    Memo_copie = roadbook::zrFileText(sheetText(*Memo3), sheetText(*Memo2), sheetText(*Memo1), landmarkCount_,
+                                      CheckBox1->isChecked());
     const std::optional<QString> fileName = SaveDialog1.execute(dialogs_);
     if (!fileName) {
         return;

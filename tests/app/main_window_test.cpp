@@ -489,6 +489,28 @@ private slots:
         QCOMPARE(written.readAll(), QByteArray(" \r\n \r\n \r\n"));
     }
 
+    // A no-break space, as French keyboards type it before a colon, stays one: the byte 0xA0 in
+    // the file, and not a space that integer text would skip.
+    void noBreakSpaceIsKeptAsTyped() {
+        QTemporaryDir folder;
+        const QString fileName = folder.filePath(QStringLiteral("zone.txt"));
+        captureAndValidate(412, QStringLiteral("BORNE\u00A0: 12"));
+        edit("ed_longueur_zr")->setText(QStringLiteral("400"));
+        click("corriger");
+        QCOMPARE(memo("Memo3")->toPlainText(), QStringLiteral("00400\n"));
+        dialogs_->fileNames = {fileName};
+        click("enregistrerfichier");
+        QFile written(fileName);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("00400 BORNE\xA0: 12\r\n\r\n00412\r\n\r\nBORNE\xA0: 12\r\n"));
+
+        memo("Memo1")->setPlainText(QStringLiteral("\u00A000412\n"));
+        click("corriger");
+        QCOMPARE(dialogs_->shown.last(),
+                 (FakeDialogs::Shown{QStringLiteral("message"), QStringLiteral("Fairezr"),
+                                     QStringLiteral("Entrez une valeur correcte pour la fin de ZR")}));
+    }
+
     void cancelledExportKeepsTheSheet() {
         captureAndValidate(412, QStringLiteral("POTEAU"));
         edit("ed_longueur_zr")->setText(QStringLiteral("400"));

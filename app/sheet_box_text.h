@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+class QPlainTextEdit;
+
+// The text of one of the sheet's boxes as the road book reads it: every character as typed,
+// lines separated by '\n'. QPlainTextEdit::toPlainText() would turn a no-break space into a
+// plain space, which changes both the ZR file's bytes and what counts as integer text.
+QString sheetText(const QPlainTextEdit& box);
