@@ -7,5 +7,5 @@ QString applicationTitleFromPath(const QString& programPath) {
     if (const qsizetype dot = name.indexOf(u'.'); dot >= 0) {
         name.truncate(dot);
     }
-    return name.left(1).toUpper() + name.mid(1).toLower();
+    return name.left(1) + name.mid(1).toLower();
 }

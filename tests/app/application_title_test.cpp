@@ -20,14 +20,16 @@ TEST_P(ApplicationTitle, ComesFromTheProgramFileName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, ApplicationTitle,
-    testing::Values(TextCase{"linux_program", "/work/build/bin/fairezr", "Fairezr"},
+    testing::Values(TextCase{"linux_program", "/work/build/bin/fairezr", "fairezr"},
                     TextCase{"windows_program_upper_case", "C:\\Programmes\\FAIREZR\\FAIREZR.EXE", "Fairezr"},
                     TextCase{"windows_path_with_forward_slashes", "C:/FAIREZR/Fairezr.exe", "Fairezr"},
-                    TextCase{"cut_at_first_full_stop", "/opt/fairezr.v2.exe", "Fairezr"},
-                    TextCase{"simulator", "/usr/bin/fairezr-sim", "Fairezr-sim"},
-                    TextCase{"mixed_case", "/usr/bin/mESURE", "Mesure"},
+                    TextCase{"cut_at_first_full_stop", "/opt/fairezr.v2.exe", "fairezr"},
+                    TextCase{"simulator", "/usr/bin/fairezr-sim", "fairezr-sim"},
+                    TextCase{"first_letter_kept_lower_case", "/usr/bin/mESURE", "mesure"},
+                    TextCase{"first_letter_kept_upper_case", "/usr/bin/ROADBOOK", "Roadbook"},
+                    TextCase{"accented_first_letter_kept", "/usr/bin/\xC3\xA9TAPE", "\xC3\xA9tape"},
                     TextCase{"no_folder", "ZR.exe", "Zr"},
-                    TextCase{"folder_with_dots", "/home/x.y/bin/roadbook", "Roadbook"},
+                    TextCase{"folder_with_dots", "/home/x.y/bin/roadbook", "roadbook"},
                     TextCase{"name_starting_with_dot", "/usr/bin/.hidden", ""}),
     [](const testing::TestParamInfo<TextCase>& info) { return info.param.name; });
 

@@ -227,7 +227,7 @@ private slots:
     void aboutBoxChangesNothing() {
         click("apropos");
         QCOMPARE(dialogs_->shown,
-                 (QList<FakeDialogs::Shown>{{QStringLiteral("message"), QStringLiteral("Fairezr"),
+                 (QList<FakeDialogs::Shown>{{QStringLiteral("message"), QStringLiteral("fairezr"),
                                              QStringLiteral("Logiciel de mesure de ROAD BOOK")}}));
         QCOMPARE(label("lab_repere")->text(), QStringLiteral("....."));
     }
@@ -437,7 +437,7 @@ private slots:
         edit("ed_longueur_zr")->setText(trueLength);
         window_->corrigerClick(nullptr);
         QCOMPARE(dialogs_->shown, (QList<FakeDialogs::Shown>{
-                                      {QStringLiteral("message"), QStringLiteral("Fairezr"),
+                                      {QStringLiteral("message"), QStringLiteral("fairezr"),
                                        QStringLiteral("Entrez une valeur correcte pour la fin de ZR")}}));
         QCOMPARE(window_->landmarkCount(), landmarkCount);
         QCOMPARE(memo("Memo3")->toPlainText(), corrected);
@@ -507,7 +507,7 @@ private slots:
         memo("Memo1")->setPlainText(QStringLiteral("\u00A000412\n"));
         click("corriger");
         QCOMPARE(dialogs_->shown.last(),
-                 (FakeDialogs::Shown{QStringLiteral("message"), QStringLiteral("Fairezr"),
+                 (FakeDialogs::Shown{QStringLiteral("message"), QStringLiteral("fairezr"),
                                      QStringLiteral("Entrez une valeur correcte pour la fin de ZR")}));
     }
 
@@ -538,7 +538,7 @@ private slots:
         click("enregistrerfichier");
 
         QCOMPARE(dialogs_->shown.last(),
-                 (FakeDialogs::Shown{QStringLiteral("error"), QStringLiteral("Fairezr"),
+                 (FakeDialogs::Shown{QStringLiteral("error"), QStringLiteral("fairezr"),
                                      QStringLiteral("Impossible de créer le fichier ") + fileName + u'.'}));
         QCOMPARE(memo("Memo1")->toPlainText(), QStringLiteral("00412\n"));
         QCOMPARE(memo("Memo2")->toPlainText(), QStringLiteral("POTEAU\n"));
