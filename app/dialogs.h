@@ -18,13 +18,14 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    // The plain message box: the caption, the text, no icon, one OK button (Enter and Escape).
+    // The plain message box: the caption, the text as plain text, no icon, one OK button (Enter
+    // and Escape).
     virtual void showMessage(const QString& caption, const QString& text) = 0;
 
     // The close question; true only for "&Oui".
     virtual bool confirmQuit() = 0;
 
-    // The error box: the caption, the error icon, one OK button.
+    // The error box: the caption, the error icon, the text as plain text, one OK button.
     virtual void showError(const QString& caption, const QString& text) = 0;
 
     // The full name of the file the user accepted, or nothing when the dialog was cancelled.

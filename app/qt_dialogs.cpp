@@ -6,9 +6,11 @@
 
 namespace {
 
-// A box with a single OK button that Enter and Escape both answer.
+// A box with a single OK button that Enter and Escape both answer. The text is shown as it
+// stands: a file name such as "<b>x</b>.txt" is no markup.
 void showOkBox(QMessageBox::Icon icon, const QString& caption, const QString& text) {
     QMessageBox box(icon, caption, text);
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -20,6 +21,17 @@ private:
     QString text_;
     QMessageBox::Icon icon_ = QMessageBox::NoIcon;
     QStringList buttons_;
+    bool shownAsPlainText_ = false;
+
+    // Rich text would draw "<b>x</b>" as a bold x: only plain text is as wide as every character.
+    static bool showsItsTextAsPlainText(QMessageBox* box) {
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() == box->text()) {
+                return label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(box->text());
+            }
+        }
+        return false;
+    }
 
     // Runs `answer` on the next box that opens; a box left open 10 s is closed with Escape and
     // the test fails, since that answer could hide a fault.
@@ -39,6 +51,7 @@ private:
             caption_ = box->windowTitle();
             text_ = box->text();
             icon_ = box->icon();
+            shownAsPlainText_ = showsItsTextAsPlainText(box);
             buttons_.clear();
             for (QAbstractButton* button : box->buttons()) {
                 buttons_ << button->text();
@@ -137,27 +150,41 @@ private slots:
 
     void plainMessageBox_data() {
         QTest::addColumn<int>("key");
-        QTest::newRow("Enter") << int(Qt::Key_Return);
-        QTest::newRow("Escape") << int(Qt::Key_Escape);
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << "Logiciel de mesure de ROAD BOOK";
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << "Logiciel de mesure de ROAD BOOK";
+        QTest::newRow("text that looks like markup")
+            << int(Qt::Key_Return) << "<b>ZR</b> &amp; <i>REPERES</i>";
     }
 
     void plainMessageBox() {
         QFETCH(int, key);
+        QFETCH(QString, text);
         answerNextBox([key](QMessageBox* box) { QTest::keyClick(box, Qt::Key(key)); });
-        dialogs_.showMessage(QStringLiteral("Fairezr"), QStringLiteral("Logiciel de mesure de ROAD BOOK"));
+        dialogs_.showMessage(QStringLiteral("fairezr"), text);
         checkAnswered();
-        QCOMPARE(caption_, QStringLiteral("Fairezr"));
-        QCOMPARE(text_, QStringLiteral("Logiciel de mesure de ROAD BOOK"));
+        QCOMPARE(caption_, QStringLiteral("fairezr"));
+        QCOMPARE(text_, text);
+        QVERIFY(shownAsPlainText_);
         QCOMPARE(icon_, QMessageBox::NoIcon);
         QCOMPARE(buttons_, QStringList{QStringLiteral("OK")});
     }
 
+    void errorBox_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("write error") << "Erreur d'écriture dans le flux.";
+        QTest::newRow("file name that looks like markup")
+            << "Impossible de créer le fichier /tmp/<b>x</b>.txt.";
+    }
+
     void errorBox() {
+        QFETCH(QString, text);
         answerNextBox([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
-        dialogs_.showError(QStringLiteral("Fairezr"), QStringLiteral("Erreur d'écriture dans le flux."));
+        dialogs_.showError(QStringLiteral("fairezr"), text);
         checkAnswered();
-        QCOMPARE(caption_, QStringLiteral("Fairezr"));
-        QCOMPARE(text_, QStringLiteral("Erreur d'écriture dans le flux."));
+        QCOMPARE(caption_, QStringLiteral("fairezr"));
+        QCOMPARE(text_, text);
+        QVERIFY(shownAsPlainText_);
         QCOMPARE(icon_, QMessageBox::Critical);
         QCOMPARE(buttons_, QStringList{QStringLiteral("OK")});
     }
