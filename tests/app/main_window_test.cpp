@@ -4,6 +4,7 @@
 #include "french_user_interface.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -50,6 +51,13 @@ private:
     QLineEdit* edit(const char* name) { return control<QLineEdit>(name); }
 
     void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+
+    // Pastes `text` into the field as the operator would, from the clipboard with Ctrl+V.
+    static void paste(QLineEdit* field, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    }
 
     sensor::WindowMessage hidEvent(std::uint32_t code, sensor::DeviceHandle device) {
         return application_->window().sendMessage(sensor::kHidEventMessage, code, device);
@@ -449,6 +457,18 @@ private slots:
         edit("ed_longueur_zr")->setText(QStringLiteral("1000"));
         window_->corrigerClick(nullptr);
         QVERIFY(!button("enregistrerfichier")->isEnabled());
+    }
+
+    // The length field has no limit of its own: Qt's default of 32767 characters would cut the
+    // digits off the end of leading spaces, which integer text skips.
+    void lengthFieldTakesAnyLength() {
+        memo("Memo1")->setPlainText(QStringLiteral("00500\n"));
+        edit("ed_longueur_zr")->setEnabled(true);
+        paste(edit("ed_longueur_zr"), QString(40000, u' ') + QStringLiteral("1000"));
+        button("corriger")->setEnabled(true);
+        click("corriger");
+        QVERIFY(dialogs_->shown.isEmpty());
+        QCOMPARE(memo("Memo3")->toPlainText(), QStringLiteral("01000\n"));
     }
 
     void exportWritesTheZoneAndEmptiesTheSheet() {
