@@ -5,6 +5,7 @@
 #include "measurement_sheet.h"
 #include "repaint_rate_limiter.h"
 #include "sheet_box_text.h"
+#include "single_line_field.h"
 #include "user_error.h"
 #include "zr_file.h"
 #include "zr_file_writer.h"
@@ -87,6 +88,9 @@ Tfiche_mere::Tfiche_mere(Application& application, sensor::HidAccess& hid, Dialo
     }
     for (QLabel* label : design->findChildren<QLabel*>()) {
         fitToText(label);
+    }
+    for (QLineEdit* field : {commentaire, ed_longueur_zr}) {
+        field->setValidator(new SingleLineValidator(field));
     }
     new RepaintRateLimiter(this, kMinimumRepaintIntervalMilliseconds);
     // Scroll bars appear once the window is smaller than what the controls cover.

@@ -509,6 +509,77 @@ private slots:
         QCOMPARE(written.readAll(), QByteArray(" \r\n \r\n \r\n"));
     }
 
+    // The comment field is single-line: a line break pasted into it is one space, shown and
+    // appended, so the comment list stays line for line with the measured list.
+    void pastedLineBreakBecomesOneSpace_data() {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QByteArray>("commentInFile");
+        QTest::newRow("LF") << QStringLiteral("AVANT\nAPRES") << QStringLiteral("AVANT APRES")
+                            << QByteArray("AVANT APRES");
+        QTest::newRow("CR") << QStringLiteral("AVANT\rAPRES") << QStringLiteral("AVANT APRES")
+                            << QByteArray("AVANT APRES");
+        QTest::newRow("CR LF is one break")
+            << QStringLiteral("AVANT\r\nAPRES") << QStringLiteral("AVANT APRES") << QByteArray("AVANT APRES");
+        QTest::newRow("LF CR is two") << QStringLiteral("AVANT\n\rAPRES") << QStringLiteral("AVANT  APRES")
+                                      << QByteArray("AVANT  APRES");
+        QTest::newRow("line separator") << QStringLiteral("AVANT\u2028APRES") << QStringLiteral("AVANT APRES")
+                                        << QByteArray("AVANT APRES");
+        QTest::newRow("paragraph separator") << QStringLiteral("AVANT\u2029APRES")
+                                             << QStringLiteral("AVANT APRES") << QByteArray("AVANT APRES");
+        QTest::newRow("mark the boxes take as a new line")
+            << QStringLiteral("AVANT\uFDD0APRES") << QStringLiteral("AVANT APRES")
+            << QByteArray("AVANT APRES");
+        QTest::newRow("trailing line break")
+            << QStringLiteral("POTEAU\r\n") << QStringLiteral("POTEAU ") << QByteArray("POTEAU ");
+        QTest::newRow("tab kept as typed")
+            << QStringLiteral("AVANT\tAPRES") << QStringLiteral("AVANT\tAPRES") << QByteArray("AVANT\tAPRES");
+        QTest::newRow("other control character kept as typed")
+            << QStringLiteral("AVANT\u000BAPRES") << QStringLiteral("AVANT\u000BAPRES")
+            << QByteArray("AVANT\x0B"
+                          "APRES");
+    }
+
+    void pastedLineBreakBecomesOneSpace() {
+        QFETCH(QString, pasted);
+        QFETCH(QString, comment);
+        QFETCH(QByteArray, commentInFile);
+        QTemporaryDir folder;
+        const QString fileName = folder.filePath(QStringLiteral("zone.txt"));
+        sendFrame(100);
+        click("Button1");
+        paste(edit("commentaire"), pasted);
+        QCOMPARE(edit("commentaire")->text(), comment);
+        click("VALIDER");
+        captureAndValidate(200, QStringLiteral("PONT"));
+        captureAndValidate(300, QStringLiteral("CROIX"));
+        QCOMPARE(memo("Memo2")->toPlainText(), comment + QStringLiteral("\nPONT\nCROIX\n"));
+        edit("ed_longueur_zr")->setText(QStringLiteral("300"));
+        click("corriger");
+        dialogs_->fileNames = {fileName};
+        click("enregistrerfichier");
+        QFile written(fileName);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), "00100 " + commentInFile +
+                                        "\r\n00200 PONT\r\n00300 CROIX\r\n\r\n"
+                                        "00100\r\n00200\r\n00300\r\n\r\n" +
+                                        commentInFile + "\r\nPONT\r\nCROIX\r\n");
+    }
+
+    // The length field is single-line too; a break pasted in the middle leaves the cursor after
+    // its space, where the next key goes.
+    void lengthFieldTakesALineBreakAsOneSpace() {
+        QLineEdit* length = edit("ed_longueur_zr");
+        length->setEnabled(true);
+        paste(length, QStringLiteral("1234\n"));
+        QCOMPARE(length->text(), QStringLiteral("1234 "));
+        length->setText(QStringLiteral("1290"));
+        length->setCursorPosition(2);
+        paste(length, QStringLiteral("\r\n"));
+        QTest::keyClick(length, Qt::Key_5);
+        QCOMPARE(length->text(), QStringLiteral("12 590"));
+    }
+
     // A no-break space, as French keyboards type it before a colon, stays one: the byte 0xA0 in
     // the file, and not a space that integer text would skip.
     void noBreakSpaceIsKeptAsTyped() {
