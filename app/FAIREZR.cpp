@@ -61,6 +61,16 @@ void setFieldBackground(QLineEdit* field, QPalette::ColorRole systemColour) {
     field->setPalette(palette);
 }
 
+// Disables a control. Qt would hand the focus of a focused control on to the next tab stop,
+// where a key meant for the disabled control would land (in Memo3, or on the export button);
+// here no control keeps the focus.
+void disable(QWidget* control) {
+    if (control->window()->focusWidget() == control) {
+        control->clearFocus();
+    }
+    control->setEnabled(false);
+}
+
 // Appends a line to a sheet's box by the sheet's rules, at the end of what the box holds.
 void appendLine(QPlainTextEdit* box, const QString& line) {
     QTextCursor end(box->document());
@@ -134,12 +144,12 @@ void Tfiche_mere::FormCreate() {
     hook_ = application_.window().hookMainWindow(
         [this](sensor::WindowMessage& message) { return evenement_usb(message); });
     hid_.Connect(&application_.window());
-    commentaire->setEnabled(false);
+    disable(commentaire);
     setFieldBackground(commentaire, cl3DLight);
-    VALIDER->setEnabled(false);
-    enregistrerfichier->setEnabled(false);
-    corriger->setEnabled(false);
-    ed_longueur_zr->setEnabled(false);
+    disable(VALIDER);
+    disable(enregistrerfichier);
+    disable(corriger);
+    disable(ed_longueur_zr);
     setCaption(lab_repere, roadbook::kNoLandmarkPending);
     digitRegisters_.reset();
 }
@@ -232,9 +242,9 @@ void Tfiche_mere::VALIDERClick(QObject*) {
     appendLine(Memo1, lab_repere->text());
     appendLine(Memo2, commentaire->text());
     commentaire->clear();
-    commentaire->setEnabled(false);
+    disable(commentaire);
     setFieldBackground(commentaire, cl3DLight);
-    VALIDER->setEnabled(false);
+    disable(VALIDER);
     corriger->setEnabled(true);
     setCaption(lab_repere, roadbook::kNoLandmarkPending);
 }

@@ -16,6 +16,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 using HidEvents = QList<QPair<int, int>>; // event code, device
 
@@ -356,6 +357,36 @@ private slots:
         captureAndValidate(300, QStringLiteral("CROIX"));
         QCOMPARE(memo("Memo1")->toPlainText(), QStringLiteral("00100\n00200\n00300"));
         QCOMPARE(memo("Memo2")->toPlainText(), QStringLiteral("PONT\nCROIX\n"));
+    }
+
+    // A control that a handler disables hands the focus to no other control. Qt would move it on
+    // to the next tab stop, where a key meant for the disabled control types into Memo3 or,
+    // once a correction has opened the export, opens the save dialog.
+    void disabledControlLeavesNoFocus() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QWindow* window = window_->windowHandle();
+        sendFrame(412);
+        click("Button1");
+        QTest::keyClicks(edit("commentaire"), QStringLiteral("POTEAU"));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button("VALIDER"));
+        QTest::keyClick(window, Qt::Key_Space);
+        QCOMPARE(memo("Memo2")->toPlainText(), QStringLiteral("POTEAU\n"));
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(window, Qt::Key_X);
+        QCOMPARE(memo("Memo3")->toPlainText(), QString());
+
+        edit("ed_longueur_zr")->setText(QStringLiteral("400"));
+        click("corriger");
+        QVERIFY(button("enregistrerfichier")->isEnabled());
+        sendFrame(500);
+        click("Button1");
+        click("VALIDER");
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(window, Qt::Key_Space);
+        QCOMPARE(dialogs_->shown, QList<FakeDialogs::Shown>{});
+        QCOMPARE(memo("Memo1")->toPlainText(), QStringLiteral("00412\n00500\n"));
     }
 
     void correctionFillsTheCorrectedList_data() {
