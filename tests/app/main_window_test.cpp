@@ -170,21 +170,11 @@ private slots:
         QCOMPARE(widget->geometry(), geometry);
     }
 
-    void tabOrderFollowsTheDesign() {
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-        // Every control enabled, as in the design, to walk the whole order.
-        for (QWidget* widget : window_->findChildren<QWidget*>()) {
-            widget->setEnabled(true);
-        }
-        QStringList order;
-        QWidget* widget = button("apropos");
-        do {
-            if (widget->focusPolicy() & Qt::TabFocus) {
-                order << widget->objectName();
-            }
-            widget = widget->nextInFocusChain();
-        } while (widget != button("apropos"));
+    // Tab and Shift+Tab walk the whole cycle, as the operator presses them, and stop at no
+    // control that is closed or has nothing to show.
+    void tabCycleFollowsTheDesign_data() {
+        QTest::addColumn<bool>("allEnabled");
+        QTest::addColumn<QStringList>("cycle");
         const QStringList designed{"apropos",
                                    "Memo1",
                                    "Memo2",
@@ -196,7 +186,38 @@ private slots:
                                    "ed_longueur_zr",
                                    "corriger",
                                    "CheckBox1"};
-        QCOMPARE(order.mid(0, designed.size()), designed);
+        QTest::newRow("every control enabled, as designed") << true << designed;
+        QTest::newRow("first state, five controls closed")
+            << false << QStringList{"apropos", "Memo1", "Memo2", "Button1", "Memo3", "CheckBox1"};
+    }
+
+    void tabCycleFollowsTheDesign() {
+        QFETCH(bool, allEnabled);
+        QFETCH(QStringList, cycle);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        if (allEnabled) {
+            for (QWidget* widget : window_->findChildren<QWidget*>()) {
+                widget->setEnabled(true);
+            }
+        }
+        const auto focused = [] {
+            const QWidget* widget = QApplication::focusWidget();
+            return widget ? widget->objectName() : QStringLiteral("(none)");
+        };
+        QCOMPARE(focused(), QStringLiteral("apropos"));
+        QStringList forward;
+        QStringList backward;
+        for (qsizetype i = 0; i < cycle.size(); ++i) {
+            QTest::keyClick(window_->windowHandle(), Qt::Key_Tab);
+            forward << focused();
+        }
+        for (qsizetype i = 0; i < cycle.size(); ++i) {
+            QTest::keyClick(window_->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
+            backward << focused();
+        }
+        QCOMPARE(forward, cycle.mid(1) + cycle.mid(0, 1));
+        QCOMPARE(backward, QStringList(cycle.rbegin(), cycle.rend()));
     }
 
     void smallWindowScrollsOverTheControls() {
