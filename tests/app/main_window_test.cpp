@@ -220,6 +220,44 @@ private slots:
         QCOMPARE(backward, QStringList(cycle.rbegin(), cycle.rend()));
     }
 
+    // Enter on a focused push button clicks it, as Space does; on any other control it clicks
+    // nothing, since no button is the window's default.
+    void enterClicksTheFocusedPushButtonOnly_data() {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("clicked");
+        const QString none = QStringLiteral("(none)");
+        for (const char* pushButton : {"apropos", "Button1", "VALIDER", "corriger", "enregistrerfichier"}) {
+            QTest::addRow("Enter on %s", pushButton) << pushButton << int(Qt::Key_Return) << pushButton;
+            QTest::addRow("keypad Enter on %s", pushButton) << pushButton << int(Qt::Key_Enter) << pushButton;
+        }
+        QTest::newRow("Space on VALIDER") << "VALIDER" << int(Qt::Key_Space) << "VALIDER";
+        QTest::newRow("Enter in commentaire") << "commentaire" << int(Qt::Key_Return) << none;
+        QTest::newRow("Enter in ed_longueur_zr") << "ed_longueur_zr" << int(Qt::Key_Return) << none;
+        QTest::newRow("Enter on CheckBox1") << "CheckBox1" << int(Qt::Key_Return) << none;
+        QTest::newRow("Enter in Memo2") << "Memo2" << int(Qt::Key_Return) << none;
+    }
+
+    void enterClicksTheFocusedPushButtonOnly() {
+        QFETCH(QString, focused);
+        QFETCH(int, key);
+        QFETCH(QString, clicked);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        for (QWidget* widget : window_->findChildren<QWidget*>()) {
+            widget->setEnabled(true);
+        }
+        QStringList clicks;
+        for (QPushButton* pushButton : window_->findChildren<QPushButton*>()) {
+            connect(pushButton, &QAbstractButton::clicked, this,
+                    [&clicks, pushButton] { clicks << pushButton->objectName(); });
+        }
+        window_->findChild<QWidget*>(focused)->setFocus();
+        QCOMPARE(QApplication::focusWidget()->objectName(), focused);
+        QTest::keyClick(window_->windowHandle(), Qt::Key(key));
+        QCOMPARE(clicks, clicked == QLatin1String("(none)") ? QStringList() : QStringList{clicked});
+    }
+
     void smallWindowScrollsOverTheControls() {
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
