@@ -3,6 +3,7 @@
 #include "distance_correction.h"
 #include "landmark_text.h"
 #include "measurement_sheet.h"
+#include "outer_size_placement.h"
 #include "repaint_rate_limiter.h"
 #include "sheet_box_text.h"
 #include "single_line_field.h"
@@ -13,10 +14,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QSessionManager>
 #include <QTextCursor>
-#include <QTimer>
 
 namespace {
 
@@ -103,6 +102,7 @@ Tfiche_mere::Tfiche_mere(Application& application, sensor::HidAccess& hid, Dialo
         field->setValidator(new SingleLineValidator(field));
     }
     new RepaintRateLimiter(this, kMinimumRepaintIntervalMilliseconds);
+    new OuterSizePlacement(this, QSize(978, 581));
     // Scroll bars appear once the window is smaller than what the controls cover.
     design->resize(design->childrenRect().bottomRight().x() + 1,
                    design->childrenRect().bottomRight().y() + 1);
@@ -179,25 +179,6 @@ void Tfiche_mere::closeEvent(QCloseEvent* event) {
     bool canClose = true;
     application_.runHandler([&] { quitter_appli(this, canClose); });
     event->setAccepted(canClose);
-}
-
-void Tfiche_mere::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!placed_) {
-        placed_ = true;
-        // The frame's size is known only once the window manager has framed the window.
-        QTimer::singleShot(0, this, &Tfiche_mere::setOuterSizeAndCentre);
-    }
-}
-
-void Tfiche_mere::setOuterSizeAndCentre() {
-    const QSize frame = frameGeometry().size() - size();
-    resize(QSize(978, 581) - frame);
-    if (const QScreen* screen = this->screen()) {
-        QRect outer(QPoint(), QSize(978, 581));
-        outer.moveCenter(screen->availableGeometry().center());
-        move(outer.topLeft());
-    }
 }
 
 bool Tfiche_mere::evenement_usb(sensor::WindowMessage& Message) {

@@ -41,12 +41,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void bindHandlers();
     void showLinkStatus(sensor::LinkStatus status);
-    void setOuterSizeAndCentre();
 
     Application& application_;
     sensor::HidAccess& hid_;
@@ -59,5 +57,4 @@ private:
     std::optional<ApplicationWindow::HookId> hook_;
     QString landmarkText_;
     int landmarkCount_ = 0;
-    bool placed_ = false;
 };

@@ -19,8 +19,15 @@ check "the window opens with its caption" test -n "$window"
 sleep "${FAIREZR_SETTLE_SECONDS:-1}"
 screenshot "$(basename "$program")-window.png"
 
-geometry=$(xdotool getwindowgeometry "$window")
-check "the window is 978 x 581 with its frame or smaller inside it" grep -Eq 'Geometry: (9[0-9][0-9])x(5[0-9][0-9])' <<<"$geometry"
+# 978 x 581 with the frame openbox draws, centred on the screen.
+read -r screen_width screen_height < <(xwininfo -root | awk '/^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print w, h}')
+centred="$(((screen_width - 978) / 2)) $(((screen_height - 581) / 2)) 978 581"
+framed() { xprop -id "$window" _NET_FRAME_EXTENTS | grep -q '= [1-9]'; }
+has_outer_geometry() { test "$(outer_geometry "$window")" = "$1"; }
+check "openbox frames the window" framed
+eventually 5 has_outer_geometry "$centred"
+outer=$(outer_geometry "$window")
+check "the window is 978 x 581 with its frame, centred: $centred (got $outer)" test "$outer" = "$centred"
 
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
 question=$(wait_for_window "Avertissement" 10)

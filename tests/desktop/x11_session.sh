@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # the variables set here are read by the scripts that source it
 # Shell functions for the tests of the real window: sourced, not run.
 # A test runs inside its own X server (xvfb-run -a) with openbox as window manager, so that
 # the close box, Alt+F4 and window activation behave as on a desktop.
@@ -63,6 +64,30 @@ wait_for_exit() {
         sleep 0.1
     done
     exit_code=124
+}
+
+# eventually SECONDS COMMAND...: true as soon as COMMAND succeeds, trying every 0.1 s.
+eventually() {
+    local seconds=$1
+    shift
+    for _ in $(seq $((seconds * 10))); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    "$@"
+}
+
+# outer_geometry WINDOW: prints "LEFT TOP WIDTH HEIGHT" of the window with the frame the window
+# manager drew around it (_NET_FRAME_EXTENTS), in screen pixels.
+outer_geometry() {
+    local info x y width height left right top bottom
+    info=$(xwininfo -id "$1") || return 1
+    x=$(awk '/Absolute upper-left X:/ {print $NF}' <<<"$info")
+    y=$(awk '/Absolute upper-left Y:/ {print $NF}' <<<"$info")
+    width=$(awk '/^ *Width:/ {print $NF}' <<<"$info")
+    height=$(awk '/^ *Height:/ {print $NF}' <<<"$info")
+    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //; s/,//gp')
+    echo "$((x - ${left:-0})) $((y - ${top:-0})) $((width + ${left:-0} + ${right:-0})) $((height + ${top:-0} + ${bottom:-0}))"
 }
 
 screenshot() { # screenshot FILE-NAME
