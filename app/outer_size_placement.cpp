@@ -5,8 +5,22 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace {
+
+// Long enough for a window manager to finish the frame it was building, short enough to go unseen.
+constexpr int kMeasureAgainMilliseconds = 100;
+
+} // namespace
+
 OuterSizePlacement::OuterSizePlacement(QWidget* window, QSize outerSize)
     : QObject(window), window_(window), outerSize_(outerSize) {
+    measureAgain_.setSingleShot(true);
+    measureAgain_.setInterval(kMeasureAgainMilliseconds);
+    connect(&measureAgain_, &QTimer::timeout, this, [this] {
+        if (!operatorsWindow_) {
+            place();
+        }
+    });
     window->installEventFilter(this);
 }
 
@@ -25,11 +39,14 @@ bool OuterSizePlacement::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::Expose:
+    case QEvent::WindowActivate:
         place();
+        measureAgain_.start();
         break;
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
         operatorsWindow_ = true;
+        measureAgain_.stop();
         break;
     default:
         break;
@@ -38,30 +55,26 @@ bool OuterSizePlacement::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void OuterSizePlacement::place() {
-    if (!window_->isVisible() ||
+    QWindow* handle = window_->windowHandle();
+    if (!handle || !window_->isVisible() ||
         (window_->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
         return;
     }
-    // While the window manager frames the window, a frame can be measured half built and a
-    // resize asked for can be lost: past the first placing, only a window on screen counts.
-    const QWindow* handle = window_->windowHandle();
-    if (placedWithFrame_ && !(handle && handle->isExposed())) {
+    // Before the window is on screen a window manager may still drop a resize asked for.
+    if (placedWithFrame_ && !handle->isExposed()) {
         return;
     }
-    const QRect outer = window_->frameGeometry();
-    const QRect inner = window_->geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    // The window's own frame margins, measured anew: the widget keeps the first it measured.
+    const QMargins frame = handle->frameMargins();
     // A frame still being built (a 1 x 1 window at first) can measure smaller than the window.
     if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0 ||
         placedWithFrame_ == frame) {
         return;
     }
     placedWithFrame_ = frame;
-    window_->resize(outerSize_.shrunkBy(frame));
+    QRect outer(QPoint(), outerSize_);
     if (const QScreen* screen = window_->screen()) {
-        QRect placed(QPoint(), outerSize_);
-        placed.moveCenter(screen->availableGeometry().center());
-        window_->move(placed.topLeft());
+        outer.moveCenter(screen->availableGeometry().center());
     }
+    window_->setGeometry(outer.marginsRemoved(frame));
 }

@@ -4,6 +4,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QSize>
+#include <QTimer>
 
 class QWidget;
 
@@ -11,10 +12,11 @@ class QWidget;
 // its screen when it is first shown. Qt sizes the client area alone, and under X11 the window
 // manager frames the window only after it is mapped, with no event that says when the frame is
 // complete. So the window is placed at its show (exact with no window manager, and on Windows,
-// where the frame is known at once), then again at each move, resize or expose of the window on
-// screen that measures another frame, until the operator first presses a key or a mouse button
-// in it: from then on its size and place are the operator's. A maximised, minimised or full
-// screen window is left as it is.
+// where the frame is known at once), then again whenever the window, on screen, measures
+// another frame: at its moves, resizes, exposes and activations, and a moment after each,
+// since a frame measured while the window manager builds it can be wrong. Once the operator
+// first presses a key or a mouse button in the window, its size and place are the operator's.
+// A maximised, minimised or full-screen window is left as it is.
 class OuterSizePlacement final : public QObject {
 public:
     // Owned by `window`.
@@ -28,6 +30,7 @@ private:
 
     QWidget* window_;
     QSize outerSize_;
+    QTimer measureAgain_;
     std::optional<QMargins> placedWithFrame_;
     bool operatorsWindow_ = false;
 };
