@@ -29,18 +29,18 @@ eventually 5 has_outer_geometry "$centred"
 outer=$(outer_geometry "$window")
 check "the window is 978 x 581 with its frame, centred: $centred (got $outer)" test "$outer" = "$centred"
 
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+press "$window" alt+F4
 question=$(wait_for_window "Avertissement" 10)
 check "Alt+F4 asks the close question" test -n "$question"
 screenshot "$(basename "$program")-close-question.png"
-sleep 0.5; xdotool windowactivate --sync "$question" key Escape
+sleep 0.5; press "$question" Escape
 sleep 1
 check "Escape answers Non: the program goes on" kill -0 "$pid"
 
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+press "$window" alt+F4
 question=$(wait_for_window "Avertissement" 10)
 check "the question comes again" test -n "$question"
-sleep 0.5; xdotool windowactivate --sync "$question" key Return
+sleep 0.5; press "$question" Return
 wait_for_exit "$pid" 10
 check "Enter answers Oui: the program ends with exit code 0 (got $exit_code)" test "$exit_code" -eq 0
 [ "$exit_code" -eq 124 ] && kill "$pid"

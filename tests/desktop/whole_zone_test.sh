@@ -43,7 +43,11 @@ correct_button=(204 368)
 export_button=(204 408)
 
 # landmark WORDS...: captures, types the comment and validates. A word may be a key name
-# (agrave): xvfb's keyboard has no key for "à", which xdotool type would drop.
+# (agrave): xvfb's keyboard has no key for "à", which xdotool type would drop, so one of its
+# free key codes gets it. (Left to xdotool, the key is mapped only for the moment it is sent,
+# and a program that reads it a little later sees no letter.)
+free_key_code=$(xmodmap -pke | awk '$1 == "keycode" && $2 > 8 && NF == 3 {print $2; exit}')
+xmodmap -e "keycode $free_key_code = agrave Agrave"
 landmark() {
     click_at "${capture_button[@]}"
     for word in "$@"; do
@@ -91,10 +95,10 @@ check "the ZR file holds the 125 bytes of the zone" test "$(od -An -tx1 "$work/z
 [ -f "$work/zone.txt" ] && cp "$work/zone.txt" "$artifacts/whole-zone.txt"
 screenshot "whole-zone-after-export.png"
 
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+press "$window" alt+F4
 question=$(wait_for_window "Avertissement" 10)
 check "Alt+F4 asks the close question" test -n "$question"
-if [ -n "$question" ]; then sleep 0.5; xdotool windowactivate --sync "$question" key Return; fi
+if [ -n "$question" ]; then sleep 0.5; press "$question" Return; fi
 wait_for_exit "$pid" 10
 check "the program ends with exit code 0 (got $exit_code)" test "$exit_code" -eq 0
 [ "$exit_code" -eq 124 ] && kill "$pid"

@@ -66,6 +66,16 @@ wait_for_exit() {
     exit_code=124
 }
 
+# press WINDOW KEY...: activates the window and presses the keys in it. openbox hands the
+# keyboard over a moment after the activation: a key pressed at once is sometimes lost.
+press() {
+    local window=$1
+    shift
+    xdotool windowactivate --sync "$window"
+    sleep 0.3
+    xdotool key --clearmodifiers "$@"
+}
+
 # eventually SECONDS COMMAND...: true as soon as COMMAND succeeds, trying every 0.1 s.
 eventually() {
     local seconds=$1
