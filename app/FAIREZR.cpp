@@ -124,20 +124,30 @@ void Tfiche_mere::bindHandlers() {
     bind(enregistrerfichier, &Tfiche_mere::enregistrerfichierClick);
 
 #ifndef QT_NO_SESSIONMANAGER
-    // The end of the user's session asks the same question; "&Non" refuses it.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        if (!manager.allowsInteraction()) {
-            return;
-        }
-        bool canClose = true;
-        application_.runHandler([&] { quitter_appli(this, canClose); });
-        manager.release();
-        if (!canClose) {
-            manager.cancel();
-        }
-    });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &Tfiche_mere::sessionEnds);
 #endif
 }
+
+#ifndef QT_NO_SESSIONMANAGER
+void Tfiche_mere::sessionEnds(QSessionManager& manager) {
+    if (!manager.allowsInteraction()) {
+        return;
+    }
+    bool canClose = true;
+    application_.runHandler([&] { quitter_appli(this, canClose); });
+    if (!canClose) {
+        // Cancelled while the interaction is still held, in the order Qt documents: the session
+        // manager learns of the refusal as the interaction ends. A release first would end the
+        // interaction as if the program had agreed.
+        manager.cancel();
+        return;
+    }
+    manager.release();
+    // The program ends now, as its question said: the quit that the session manager sends
+    // later would close the window and ask a second time.
+    QCoreApplication::exit(0);
+}
+#endif
 
 void Tfiche_mere::FormCreate() {
     showLinkStatus(sensor::LinkStatus::Initial);

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QWidget>
 
+class QSessionManager;
+
 // The main window: it binds the controls of its design to the sensor link and the road book.
 // Each handler is named after its control and event; the work itself lives in sensor/ and
 // roadbook/, the window only reads and sets controls.
@@ -44,6 +46,10 @@ protected:
 
 private:
     void bindHandlers();
+#ifndef QT_NO_SESSIONMANAGER
+    // The end of the user's session (log-off, shutdown) asks the close question; "&Non" refuses it.
+    void sessionEnds(QSessionManager& manager);
+#endif
     void showLinkStatus(sensor::LinkStatus status);
 
     Application& application_;
