@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# A zone worked from the keyboard in the real window, as a navigator in a moving car would:
+# Tab and Shift+Tab go round the controls with no stop on anything unseen, Enter clicks the
+# focused push button, a comment pasted with a line break stays one line, and a stray key after
+# a validation lands nowhere (not on the export button). The ZR file must hold what was meant.
+# Usage: keyboard_zone_test.sh FAIREZR-SIM
+set -u
+if [ -z "${FAIREZR_INSIDE_X:-}" ]; then
+    FAIREZR_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
+fi
+program=$1
+. "$(dirname "$0")/x11_session.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# One frame: every landmark is 00412, and a true length of 412 corrects nothing.
+cat >"$work/zone.script" <<'SCRIPT'
+plug
+list-changed
+wait-read
+frame 412
+SCRIPT
+
+start_window_manager || exit 1
+"$program" --script "$work/zone.script" &
+pid=$!
+window=$(wait_for_window "$FAIREZR_CAPTION")
+check "the window opens" test -n "$window"
+[ -n "$window" ] || { kill "$pid"; finish; exit 1; }
+xdotool windowactivate --sync "$window"
+sleep 1
+
+key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
+click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
+# new_window_opens SECONDS: true when a window other than the main window becomes active.
+new_window_opens() {
+    local active
+    for _ in $(seq $(($1 * 10))); do
+        active=$(xdotool getactivewindow 2>/dev/null)
+        [ -n "$active" ] && [ "$active" != "$window" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The focus starts on apropos. With five controls closed the cycle is apropos, Memo1, Memo2,
+# Button1, Memo3, CheckBox1: six presses of Tab, or of Shift+Tab, come round to apropos, where
+# Enter opens the about box.
+about_box_opens() {
+    local about
+    key Return
+    about=$(wait_for_window "$(basename "$program")" 5)
+    [ -n "$about" ] || return 1
+    key Escape
+}
+key Tab Tab Tab Tab Tab Tab
+check "six presses of Tab come round to apropos, where Enter opens the about box" about_box_opens
+key shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+check "six presses of Shift+Tab come round to apropos too" about_box_opens
+
+# apropos, Memo1, Memo2, Button1: Enter captures; the comment is pasted with a line break.
+key Tab Tab Tab
+key Return
+printf 'AVANT\nAPRES' | xclip -selection clipboard
+key ctrl+v
+key Tab
+key Return
+
+# The length from the keyboard; Tab goes on to the correction, which Enter starts.
+click_at 356 328
+xdotool type --delay 20 "412"
+key Tab
+key Return
+
+# A second landmark with the mouse. A stray Space after its validation must open nothing.
+click_at 200 80
+xdotool type --delay 20 "PONT"
+click_at 88 268
+xdotool key space
+if new_window_opens 2; then
+    check "a stray Space after VALIDER opens no dialog" false
+    key Escape
+else
+    check "a stray Space after VALIDER opens no dialog" true
+fi
+
+# The correction again, then Shift+Tab back past the length field and Memo3 to the export.
+click_at 356 328
+key Tab
+key Return
+key shift+Tab shift+Tab shift+Tab
+key Return
+if new_window_opens 10; then
+    sleep 0.5
+    screenshot "keyboard-zone-file-dialog.png"
+    xdotool type --delay 10 "$work/zone"
+    key Return
+    check "Enter on ENREGISTRER ZR opens the file dialog" true
+else
+    check "Enter on ENREGISTRER ZR opens the file dialog" false
+fi
+eventually 5 test -f "$work/zone.txt"
+expected=$(printf '00412 AVANT APRES\r\n00412 PONT\r\n\r\n00412\r\n00412\r\n\r\nAVANT APRES\r\nPONT\r\n' | od -An -tx1)
+check "the ZR file holds both landmarks, the pasted comment on one line" \
+    test "$(od -An -tx1 "$work/zone.txt" 2>/dev/null)" = "$expected"
+[ -f "$work/zone.txt" ] && cp "$work/zone.txt" "$artifacts/keyboard-zone.txt"
+
+press "$window" alt+F4
+question=$(wait_for_window "Avertissement" 10)
+if [ -n "$question" ]; then sleep 0.5; press "$question" Return; fi
+wait_for_exit "$pid" 10
+check "the program ends with exit code 0 (got $exit_code)" test "$exit_code" -eq 0
+[ "$exit_code" -eq 124 ] && kill "$pid"
+kill "$window_manager" 2>/dev/null
+finish
