@@ -83,6 +83,18 @@ private:
         click("VALIDER");
     }
 
+    // Corrects the sheet to `trueLength` and exports it: the bytes of the ZR file written.
+    QByteArray correctAndExport(const QString& trueLength) {
+        QTemporaryDir folder;
+        const QString fileName = folder.filePath(QStringLiteral("zone.txt"));
+        edit("ed_longueur_zr")->setText(trueLength);
+        click("corriger");
+        dialogs_->fileNames = {fileName};
+        click("enregistrerfichier");
+        QFile written(fileName);
+        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray("(no file)");
+    }
+
     QColor squareColour() { return control<QFrame>("Panel1")->palette().color(QPalette::Window); }
     QColor commentBackground() {
         return edit("commentaire")->palette().color(QPalette::Active, QPalette::Base);
@@ -634,8 +646,6 @@ private slots:
         QFETCH(QString, pasted);
         QFETCH(QString, comment);
         QFETCH(QByteArray, commentInFile);
-        QTemporaryDir folder;
-        const QString fileName = folder.filePath(QStringLiteral("zone.txt"));
         sendFrame(100);
         click("Button1");
         paste(edit("commentaire"), pasted);
@@ -644,16 +654,10 @@ private slots:
         captureAndValidate(200, QStringLiteral("PONT"));
         captureAndValidate(300, QStringLiteral("CROIX"));
         QCOMPARE(memo("Memo2")->toPlainText(), comment + QStringLiteral("\nPONT\nCROIX\n"));
-        edit("ed_longueur_zr")->setText(QStringLiteral("300"));
-        click("corriger");
-        dialogs_->fileNames = {fileName};
-        click("enregistrerfichier");
-        QFile written(fileName);
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), "00100 " + commentInFile +
-                                        "\r\n00200 PONT\r\n00300 CROIX\r\n\r\n"
-                                        "00100\r\n00200\r\n00300\r\n\r\n" +
-                                        commentInFile + "\r\nPONT\r\nCROIX\r\n");
+        QCOMPARE(correctAndExport(QStringLiteral("300")), "00100 " + commentInFile +
+                                                              "\r\n00200 PONT\r\n00300 CROIX\r\n\r\n"
+                                                              "00100\r\n00200\r\n00300\r\n\r\n" +
+                                                              commentInFile + "\r\nPONT\r\nCROIX\r\n");
     }
 
     // The length field is single-line too; a break pasted in the middle leaves the cursor after

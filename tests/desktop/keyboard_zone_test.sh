@@ -5,11 +5,9 @@
 # a validation lands nowhere (not on the export button). The ZR file must hold what was meant.
 # Usage: keyboard_zone_test.sh FAIREZR-SIM
 set -u
-if [ -z "${FAIREZR_INSIDE_X:-}" ]; then
-    FAIREZR_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
-fi
-program=$1
 . "$(dirname "$0")/x11_session.sh"
+inside_x_server "$@"
+program=$1
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -23,16 +21,10 @@ frame 412
 SCRIPT
 
 start_window_manager || exit 1
-"$program" --script "$work/zone.script" &
-pid=$!
-window=$(wait_for_window "$FAIREZR_CAPTION")
-check "the window opens" test -n "$window"
-[ -n "$window" ] || { kill "$pid"; finish; exit 1; }
-xdotool windowactivate --sync "$window"
+open_program "$program" --script "$work/zone.script"
 sleep 1
 
 key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
-click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
 # new_window_opens SECONDS: true when a window other than the main window becomes active.
 new_window_opens() {
     local active
@@ -106,11 +98,6 @@ check "the ZR file holds both landmarks, the pasted comment on one line" \
     test "$(od -An -tx1 "$work/zone.txt" 2>/dev/null)" = "$expected"
 [ -f "$work/zone.txt" ] && cp "$work/zone.txt" "$artifacts/keyboard-zone.txt"
 
-press "$window" alt+F4
-question=$(wait_for_window "Avertissement" 10)
-if [ -n "$question" ]; then sleep 0.5; press "$question" Return; fi
-wait_for_exit "$pid" 10
-check "the program ends with exit code 0 (got $exit_code)" test "$exit_code" -eq 0
-[ "$exit_code" -eq 124 ] && kill "$pid"
+quit_with_oui "$window" "$pid"
 kill "$window_manager" 2>/dev/null
 finish

@@ -3,19 +3,12 @@
 # then closes it as the operator would: Alt+F4, "&Non" first (Escape), then "&Oui" (Enter).
 # Usage: real_window_test.sh PROGRAM
 set -u
-if [ -z "${FAIREZR_INSIDE_X:-}" ]; then
-    FAIREZR_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
-fi
-program=$1
 . "$(dirname "$0")/x11_session.sh"
+inside_x_server "$@"
+program=$1
 
 start_window_manager || exit 1
-"$program" &
-pid=$!
-
-window=$(wait_for_window "$FAIREZR_CAPTION")
-check "the window opens with its caption" test -n "$window"
-[ -n "$window" ] || { kill "$pid"; finish; exit 1; }
+open_program "$program"
 sleep "${FAIREZR_SETTLE_SECONDS:-1}"
 screenshot "$(basename "$program")-window.png"
 
@@ -37,13 +30,7 @@ sleep 0.5; press "$question" Escape
 sleep 1
 check "Escape answers Non: the program goes on" kill -0 "$pid"
 
-press "$window" alt+F4
-question=$(wait_for_window "Avertissement" 10)
-check "the question comes again" test -n "$question"
-sleep 0.5; press "$question" Return
-wait_for_exit "$pid" 10
-check "Enter answers Oui: the program ends with exit code 0 (got $exit_code)" test "$exit_code" -eq 0
-[ "$exit_code" -eq 124 ] && kill "$pid"
+quit_with_oui "$window" "$pid"
 
 kill "$window_manager" 2>/dev/null
 finish

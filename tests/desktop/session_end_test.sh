@@ -7,11 +7,9 @@
 # manager was told.
 # Usage: session_end_test.sh PROGRAM
 set -u
-if [ -z "${FAIREZR_INSIDE_X:-}" ]; then
-    FAIREZR_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
-fi
-program=$1
 . "$(dirname "$0")/x11_session.sh"
+inside_x_server "$@"
+program=$1
 
 work=$(mktemp -d)
 xsm_pid=""

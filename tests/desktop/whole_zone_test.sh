@@ -4,11 +4,9 @@
 # through the real file dialog. The ZR file must be the 125 bytes of the example zone.
 # Usage: whole_zone_test.sh FAIREZR-SIM
 set -u
-if [ -z "${FAIREZR_INSIDE_X:-}" ]; then
-    FAIREZR_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
-fi
-program=$1
 . "$(dirname "$0")/x11_session.sh"
+inside_x_server "$@"
+program=$1
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,16 +24,10 @@ frame 2000
 SCRIPT
 
 start_window_manager || exit 1
-"$program" --script "$work/zone.script" &
-pid=$!
-window=$(wait_for_window "$FAIREZR_CAPTION")
-check "the window opens" test -n "$window"
-[ -n "$window" ] || { kill "$pid"; finish; exit 1; }
-xdotool windowactivate --sync "$window"
+open_program "$program" --script "$work/zone.script"
 sleep 1
 
-# Clicks a control by its place in the design (client coordinates; no scrolling at this size).
-click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
+# The controls' places in the design (no scrolling at this size).
 capture_button=(200 80)
 validate_button=(88 268)
 length_field=(356 328)
@@ -95,12 +87,6 @@ check "the ZR file holds the 125 bytes of the zone" test "$(od -An -tx1 "$work/z
 [ -f "$work/zone.txt" ] && cp "$work/zone.txt" "$artifacts/whole-zone.txt"
 screenshot "whole-zone-after-export.png"
 
-press "$window" alt+F4
-question=$(wait_for_window "Avertissement" 10)
-check "Alt+F4 asks the close question" test -n "$question"
-if [ -n "$question" ]; then sleep 0.5; press "$question" Return; fi
-wait_for_exit "$pid" 10
-check "the program ends with exit code 0 (got $exit_code)" test "$exit_code" -eq 0
-[ "$exit_code" -eq 124 ] && kill "$pid"
+quit_with_oui "$window" "$pid"
 kill "$window_manager" 2>/dev/null
 finish

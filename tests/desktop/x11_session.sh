@@ -3,6 +3,13 @@
 # A test runs inside its own X server (xvfb-run -a) with openbox as window manager, so that
 # the close box, Alt+F4 and window activation behave as on a desktop.
 
+# inside_x_server "$@": runs the calling script again in an X server of its own, unless it runs in one.
+inside_x_server() {
+    if [ -z "${FAIREZR_INSIDE_X:-}" ]; then
+        FAIREZR_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
+    fi
+}
+
 readonly FAIREZR_CAPTION='MESURE de ROAD BOOK AVEC PRISE de REPERES pour RECALAGE du TRIP'
 artifacts=${FAIREZR_TEST_ARTIFACTS:-${TMPDIR:-/tmp}/fairezr-test-artifacts}
 mkdir -p "$artifacts"
@@ -66,6 +73,27 @@ wait_for_exit() {
     exit_code=124
 }
 
+# open_program PROGRAM [ARGUMENT...]: starts the program, waits for its window and activates it;
+# sets pid and window. The test ends here, failed, when no window opens within 20 s.
+open_program() {
+    "$@" &
+    pid=$!
+    window=$(wait_for_window "$FAIREZR_CAPTION")
+    check "the window opens with its caption" test -n "$window"
+    if [ -z "$window" ]; then
+        kill "$pid"
+        finish
+        exit 1
+    fi
+    xdotool windowactivate --sync "$window"
+}
+
+# click_at X Y: clicks the program's window at a place of its design (client coordinates).
+click_at() {
+    xdotool mousemove --window "$window" "$1" "$2" click 1
+    sleep 0.3
+}
+
 # press WINDOW KEY...: activates the window and presses the keys in it. openbox hands the
 # keyboard over a moment after the activation: a key pressed at once is sometimes lost.
 press() {
@@ -98,6 +126,23 @@ outer_geometry() {
     height=$(awk '/^ *Height:/ {print $NF}' <<<"$info")
     read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //; s/,//gp')
     echo "$((x - ${left:-0})) $((y - ${top:-0})) $((width + ${left:-0} + ${right:-0})) $((height + ${top:-0} + ${bottom:-0}))"
+}
+
+# quit_with_oui WINDOW PID: closes the program's window as the operator would, Alt+F4 and then
+# Enter on the close question ("&Oui"); checks that the question comes and that the program ends
+# with exit code 0 (a program still running after 10 s is killed).
+quit_with_oui() {
+    local window=$1 pid=$2 question
+    press "$window" alt+F4
+    question=$(wait_for_window "Avertissement" 10)
+    check "Alt+F4 asks the close question" test -n "$question"
+    if [ -n "$question" ]; then
+        sleep 0.5
+        press "$question" Return
+    fi
+    wait_for_exit "$pid" 10
+    check "Enter answers Oui: the program ends with exit code 0 (got $exit_code)" test "$exit_code" -eq 0
+    [ "$exit_code" -eq 124 ] && kill "$pid"
 }
 
 screenshot() { # screenshot FILE-NAME
