@@ -447,6 +447,9 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), nullptr);
         QTest::keyClick(window, Qt::Key_X);
         QCOMPARE(memo("Memo3")->toPlainText(), QString());
+        // Tab then starts the cycle again from its first control.
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button("apropos"));
 
         edit("ed_longueur_zr")->setText(QStringLiteral("400"));
         click("corriger");
