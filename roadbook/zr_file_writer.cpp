@@ -28,6 +28,8 @@ ZrWriteResult replaceWhole(const QString& path, const QByteArray& content) {
         return ZrWriteResult::CannotCreate;
     }
     QSaveFile file(path);
+    // Where the folder takes no new file, the file is written in place, with its mode kept.
+    file.setDirectWriteFallback(true);
     // Unbuffered, so that a full disk shows as a short write here rather than at commit().
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return ZrWriteResult::CannotCreate;

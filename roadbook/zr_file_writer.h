@@ -15,8 +15,10 @@ enum class ZrWriteResult {
 
 // Writes `content` as the whole new content of `fileName`. A regular file is replaced all or
 // nothing: the content goes to a temporary file beside it, which replaces it only once it is
-// completely written and flushed, and no temporary file is left behind on failure. An empty
-// content gives an empty file.
+// completely written and flushed, and no temporary file is left behind on failure. Where the
+// folder takes no new file, a writable file in it is written in place instead, keeping its
+// mode; its content is then not defined after a failed write. An empty content gives an
+// empty file.
 //
 // On Linux the name is found by the kernel's own open, so a symbolic link is followed by the
 // kernel under its rules (a link in a sticky world-writable folder owned by neither this user

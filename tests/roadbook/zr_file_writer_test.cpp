@@ -17,9 +17,11 @@
 
 #ifdef __linux__
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
@@ -214,7 +216,7 @@ protected:
     std::optional<QString> lockedFolder_;
 };
 
-TEST_F(ZrFileWriterOnLinuxTest, FolderThatCannotBeWrittenKeepsItsFile) {
+TEST_F(ZrFileWriterOnLinuxTest, FolderAndFileThatCannotBeWrittenAreKept) {
     const QString folder = path("verrouille");
     const QString existing = QDir(folder).filePath("zone.txt");
     if (isRoot()) {
@@ -227,6 +229,7 @@ TEST_F(ZrFileWriterOnLinuxTest, FolderThatCannotBeWrittenKeepsItsFile) {
     } else {
         ASSERT_TRUE(QDir().mkdir(folder));
         writeFile(existing, kOldContent);
+        ASSERT_TRUE(QFile::setPermissions(existing, QFileDevice::ReadOwner));
         lockedFolder_ = folder;
         ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
@@ -274,6 +277,18 @@ mode_t fileTypeOf(const QString& path) {
         return 0;
     }
     return status.st_mode & S_IFMT;
+}
+
+ino_t inodeOf(const QString& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(nativeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_ino;
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(nativeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_mode & 07777;
 }
 
 // A zone large enough to fill a pipe several times over: 6000 landmarks.
@@ -388,6 +403,55 @@ TEST_P(ZrDeviceFileTest, IsWrittenToNotReplaced) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ZrDeviceFileTest, testing::ValuesIn(kDeviceFileCases),
                          [](const testing::TestParamInfo<DeviceFileCase>& info) { return info.param.name; });
+
+// Root's CAP_DAC_OVERRIDE set aside while it lives, so that folder and file modes bind root too.
+class WithoutOverridingModes {
+public:
+    WithoutOverridingModes() {
+        if (syscall(SYS_capget, &header_, saved_) != 0) {
+            ADD_FAILURE() << "capget: " << std::strerror(errno);
+            return;
+        }
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~(1U << CAP_DAC_OVERRIDE);
+        EXPECT_EQ(syscall(SYS_capset, &header_, reduced), 0) << "capset: " << std::strerror(errno);
+    }
+
+    ~WithoutOverridingModes() { syscall(SYS_capset, &header_, saved_); }
+
+    WithoutOverridingModes(const WithoutOverridingModes&) = delete;
+    WithoutOverridingModes& operator=(const WithoutOverridingModes&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+};
+
+TEST_F(ZrFileWriterTest, FolderWhereNoFileCanBeMadeHasItsWritableFileWrittenInPlace) {
+    const QString folder = path("verrouille");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString writable = QDir(folder).filePath("zone.txt");
+    const QString readOnly = QDir(folder).filePath("protegee.txt");
+    writeFile(writable, kOldContent);
+    writeFile(readOnly, kOldContent);
+    ASSERT_EQ(chmod(nativeName(writable).constData(), 0604), 0);
+    ASSERT_EQ(chmod(nativeName(readOnly).constData(), 0444), 0);
+    const ino_t inode = inodeOf(writable);
+    ASSERT_EQ(chmod(nativeName(folder).constData(), 0500), 0);
+    {
+        const WithoutOverridingModes modesBindRootToo;
+        EXPECT_EQ(writeZrFile(writable, kNewContent), ZrWriteResult::Written);
+        EXPECT_EQ(writeZrFile(readOnly, kNewContent), ZrWriteResult::CannotCreate);
+        EXPECT_EQ(writeZrFile(QDir(folder).filePath("nouvelle.txt"), kNewContent),
+                  ZrWriteResult::CannotCreate);
+    }
+    ASSERT_EQ(chmod(nativeName(folder).constData(), 0700), 0);
+    EXPECT_EQ(contentOf(writable), kNewContent);
+    EXPECT_EQ(inodeOf(writable), inode);
+    EXPECT_EQ(modeOf(writable), 0604U);
+    EXPECT_EQ(contentOf(readOnly), kOldContent);
+    EXPECT_EQ(entriesOf(folder), (QStringList{"protegee.txt", "zone.txt"}));
+}
 
 struct LinkCase {
     const char* name;
