@@ -1,6 +1,7 @@
 #include "qt_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -50,6 +51,9 @@ std::optional<QString> QtDialogs::chooseSaveFileName(const SaveDialogSettings& s
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilter(settings.filterDescription + QStringLiteral(" (") + settings.filterPattern + u')');
     if (!settings.fileName.isEmpty()) {
+        // The folder goes to the dialog on its own: Qt hands Windows's dialog the dialog's folder
+        // (else the current one) and of the selected file only its name.
+        dialog.setDirectory(QFileInfo(settings.fileName).absolutePath());
         dialog.selectFile(settings.fileName);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {

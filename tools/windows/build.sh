@@ -102,6 +102,19 @@ add_counts() {
     tests_failed=$((tests_failed + $2))
 }
 
+# run_counted_test LOG SCRIPT ARGUMENTS...: runs a test script that ends with "N passed, N
+# failed", shows its output under its name, keeps it in LOG and adds its numbers.
+run_counted_test() {
+    local log=$1
+    shift
+    say "${1##*/}"
+    set +e
+    "$@" 2>&1 | tee "$log"
+    set -e
+    add_counts "$(sed -nE 's/^([0-9]+) passed, [0-9]+ failed$/\1/p' "$log" | tail -n 1)" \
+        "$(sed -nE 's/^[0-9]+ passed, ([0-9]+) failed$/\1/p' "$log" | tail -n 1)"
+}
+
 run_project_tests() {
     local artifacts=$build_dir/test-artifacts
     rm -rf "$artifacts"
@@ -118,6 +131,9 @@ run_project_tests() {
     failed=$(sed -nE 's/^[0-9]+% tests passed, ([0-9]+) tests failed out of [0-9]+$/\1/p' "$log" | tail -n 1)
     total=$(sed -nE 's/^[0-9]+% tests passed, [0-9]+ tests failed out of ([0-9]+)$/\1/p' "$log" | tail -n 1)
     add_counts "${total:+$((total - failed))}" "$failed"
+
+    run_counted_test "$build_dir/windows-save-dialog-test.log" \
+        "$FAIREZR_WINDOWS_DIR/save_dialog_under_wine_test.sh" "$build_dir/deploy" "$artifacts"
 
     say "The deployed programs in a window under Wine: fairezr-sim.exe and fairezr.exe"
     log=$build_dir/windows-programs-test.log
