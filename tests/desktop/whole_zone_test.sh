@@ -34,14 +34,6 @@ check "the window opens" test -n "$window"
 xdotool windowactivate --sync "$window"
 sleep 1
 
-# Clicks a control by its place in the design (client coordinates; no scrolling at this size).
-click_at() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
-capture_button=(200 80)
-validate_button=(88 268)
-length_field=(356 328)
-correct_button=(204 368)
-export_button=(204 408)
-
 # landmark WORDS...: captures, types the comment and validates. A word may be a key name
 # (agrave): xvfb's keyboard has no key for "à", which xdotool type would drop.
 landmark() {

@@ -65,6 +65,20 @@ wait_for_exit() {
     exit_code=124
 }
 
+# The main window's controls that the tests click, by a point inside each in the design
+# (client coordinates; no scrolling at the designed size).
+capture_button=(200 80)
+validate_button=(88 268)
+length_field=(356 328)
+correct_button=(204 368)
+export_button=(204 408)
+
+# click_at X Y: clicks that point of the main window, whose id the test keeps in $window.
+click_at() {
+    xdotool mousemove --window "$window" "$1" "$2" click 1
+    sleep 0.5
+}
+
 screenshot() { # screenshot FILE-NAME
     import -window root "$artifacts/$1"
     echo "screenshot: $artifacts/$1"

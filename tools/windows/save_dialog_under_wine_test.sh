@@ -57,17 +57,6 @@ check "fairezr-sim.exe: the window opens" test -n "$window"
 xdotool windowactivate --sync "$window"
 sleep 3
 
-# Clicks a control by its place in the design (client coordinates).
-click_at() {
-    xdotool mousemove --window "$window" "$1" "$2" click 1
-    sleep 0.5
-}
-capture_button=(200 80)
-validate_button=(88 268)
-length_field=(356 328)
-correct_button=(204 368)
-export_button=(204 408)
-
 # open_save_dialog SCREENSHOT: clicks ENREGISTRER ZR and prints the dialog's window id.
 open_save_dialog() {
     click_at "${export_button[@]}"
