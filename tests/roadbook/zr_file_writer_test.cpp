@@ -486,6 +486,32 @@ TEST_P(ZrFileLinkTest, IsFollowedAndStaysALink) {
 INSTANTIATE_TEST_SUITE_P(Table, ZrFileLinkTest, testing::ValuesIn(kLinkCases),
                          [](const testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
 
+// Two links in a folder: one to a file that holds the old content, one to a name with no file.
+struct LinksNotToFollow {
+    QString target;
+    QString toTarget;
+    QString nothing;
+    QString toNothing;
+};
+
+LinksNotToFollow plantLinks(const QString& folder, const QString& target, const QString& nothing) {
+    writeFile(target, kOldContent);
+    const LinksNotToFollow links{target, QDir(folder).filePath("vers-zone.txt"), nothing,
+                                 QDir(folder).filePath("vers-rien.txt")};
+    EXPECT_TRUE(QFile::link(target, links.toTarget));
+    EXPECT_TRUE(QFile::link(nothing, links.toNothing));
+    return links;
+}
+
+// The writer follows neither link, and nothing behind them changes.
+void expectNeitherFollowed(const LinksNotToFollow& links) {
+    EXPECT_EQ(writeZrFile(links.toTarget, kNewContent), ZrWriteResult::CannotCreate);
+    EXPECT_EQ(writeZrFile(links.toNothing, kNewContent), ZrWriteResult::CannotCreate);
+    EXPECT_EQ(contentOf(links.target), kOldContent);
+    EXPECT_FALSE(QFile::exists(links.nothing));
+    EXPECT_EQ(fileTypeOf(links.toTarget), S_IFLNK);
+}
+
 // Links that the kernel declines to follow are not followed by other means: the writer leaves
 // the following to the kernel's own open. Here a mount that follows no link at all.
 TEST_F(ZrFileWriterOnLinuxTest, LinksTheKernelDoesNotFollowAreRefused) {
@@ -500,18 +526,7 @@ TEST_F(ZrFileWriterOnLinuxTest, LinksTheKernelDoesNotFollowAreRefused) {
                     MS_REMOUNT | MS_BIND | MS_NOSUID | MS_NODEV | MS_NOSYMFOLLOW, nullptr),
               0)
         << std::strerror(errno);
-    const QString existing = path("zone.txt");
-    writeFile(existing, kOldContent);
-    const QString toExisting = QDir(folder).filePath("vers-zone.txt");
-    const QString toNothing = QDir(folder).filePath("vers-rien.txt");
-    ASSERT_TRUE(QFile::link(existing, toExisting));
-    ASSERT_TRUE(QFile::link(path("absente.txt"), toNothing));
-
-    EXPECT_EQ(writeZrFile(toExisting, kNewContent), ZrWriteResult::CannotCreate);
-    EXPECT_EQ(writeZrFile(toNothing, kNewContent), ZrWriteResult::CannotCreate);
-    EXPECT_EQ(contentOf(existing), kOldContent);
-    EXPECT_FALSE(QFile::exists(path("absente.txt")));
-    EXPECT_EQ(fileTypeOf(toExisting), S_IFLNK);
+    expectNeitherFollowed(plantLinks(folder, path("zone.txt"), path("absente.txt")));
 }
 
 bool kernelProtectsStickyFolderLinks() {
@@ -529,19 +544,10 @@ TEST_F(ZrFileWriterTest, LinkOfAnotherUserInStickyFolderIsRefusedWhereTheKernelP
     const QString shared = path("partage");
     ASSERT_TRUE(QDir().mkdir(shared));
     ASSERT_EQ(chmod(nativeName(shared).constData(), 01777), 0);
-    const QString own = path("a-moi.txt");
-    writeFile(own, kOldContent);
-    const QString planted = QDir(shared).filePath("zone.txt");
-    const QString plantedToNothing = QDir(shared).filePath("nouvelle.txt");
-    ASSERT_TRUE(QFile::link(own, planted));
-    ASSERT_TRUE(QFile::link(path("absente.txt"), plantedToNothing));
-    ASSERT_EQ(lchown(nativeName(planted).constData(), kAnotherUser, kAnotherUser), 0);
-    ASSERT_EQ(lchown(nativeName(plantedToNothing).constData(), kAnotherUser, kAnotherUser), 0);
-
-    EXPECT_EQ(writeZrFile(planted, kNewContent), ZrWriteResult::CannotCreate);
-    EXPECT_EQ(writeZrFile(plantedToNothing, kNewContent), ZrWriteResult::CannotCreate);
-    EXPECT_EQ(contentOf(own), kOldContent);
-    EXPECT_FALSE(QFile::exists(path("absente.txt")));
+    const LinksNotToFollow planted = plantLinks(shared, path("a-moi.txt"), path("absente.txt"));
+    ASSERT_EQ(lchown(nativeName(planted.toTarget).constData(), kAnotherUser, kAnotherUser), 0);
+    ASSERT_EQ(lchown(nativeName(planted.toNothing).constData(), kAnotherUser, kAnotherUser), 0);
+    expectNeitherFollowed(planted);
 }
 #endif
 
