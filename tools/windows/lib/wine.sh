@@ -33,8 +33,9 @@ wine_export_environment() {
     export WINEPREFIX=$1
     export WINEARCH=win64
     # Neither the .NET runtime (Mono) nor the HTML engine (Gecko): nothing here needs them,
-    # and Wine would otherwise ask to install them.
-    export WINEDLLOVERRIDES="mscoree,mshtml="
+    # and Wine would otherwise ask to install them. Nor winemenubuilder, which would copy each
+    # Start-menu shortcut an installer makes into this machine's own desktop menus.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     export WINEDEBUG=${WINEDEBUG:--all}
     # Wine hands QT_* variables to Windows programs only as WINEQT_*. Under Wine, QtTest
     # writes to the debugger output unless told to log to stderr.
