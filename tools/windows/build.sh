@@ -9,7 +9,9 @@
 # 4. configures and builds the project for Windows in build-windows/, puts the DLLs beside the
 #    programs and tests in bin/, and fairezr.exe and fairezr-sim.exe with only what they load
 #    in deploy/, a folder that runs as it is on Windows;
-# 5. runs the project's tests under Wine and Xvfb with ctest, then the deployed programs in a
+# 5. makes of deploy/ the installer fairezr-<version>-windows-x64-setup.exe (makensis, from
+#    packaging/windows/fairezr.nsi) and the portable archive fairezr-<version>-windows-x64.zip;
+# 6. runs the project's tests under Wine and Xvfb with ctest, then the deployed programs in a
 #    window (programs_under_wine_test.sh), and prints "N passed, N failed" over both.
 #
 # Environment: BUILD_DIR (default <repo>/build-windows), JOBS (default: all cores),
@@ -21,6 +23,7 @@ windows_dir=$(cd "$(dirname "$0")" && pwd)
 source "$windows_dir/lib/common.sh"
 source "$windows_dir/lib/deploy.sh"
 source "$windows_dir/lib/wine.sh"
+source "$windows_dir/lib/installer.sh"
 source "$windows_dir/recipe/sources.sh"
 source "$windows_dir/recipe/qt.sh"
 source "$windows_dir/recipe/hidapi.sh"
@@ -85,7 +88,18 @@ build_project() {
     cp "$build_dir/bin/fairezr.exe" "$build_dir/bin/fairezr-sim.exe" "$deploy/"
     deploy_windows_runtime "$deploy" "$prefix" Core Gui Widgets
     check_dll_closure "$deploy"
+    strip_windows_binaries "$deploy"
+    cp "$FAIREZR_REPO_DIR/LICENSE" "$deploy/LICENSE.txt"
     say "The Windows programs, ready to run: $deploy"
+}
+
+package_project() {
+    local settings=$build_dir/packaging/windows/settings.nsh
+    local name
+    name=fairezr-$(windows_version "$settings")-windows-x64
+    say "The installer $name-setup.exe and the portable archive $name.zip"
+    build_installer "$build_dir/deploy" "$settings" "$build_dir/$name-setup.exe"
+    build_portable_archive "$build_dir/deploy" "$build_dir/$name.zip"
 }
 
 # What the test runs passed and failed, added up for the summary at the end.
@@ -151,7 +165,7 @@ main() {
     start=$(now)
     say "Debian packages for the Windows build"
     "$FAIREZR_REPO_DIR/tools/install-packages.sh" "$FAIREZR_WINDOWS_DIR/packages.txt" \
-        "$FAIREZR_WINDOWS_DIR/test-packages.txt"
+        "$FAIREZR_WINDOWS_DIR/test-packages.txt" "$FAIREZR_WINDOWS_DIR/installer-packages.txt"
     ensure_deb_src
 
     local cache
@@ -166,6 +180,7 @@ main() {
     wine_prepare_prefix "$build_dir/wine-prefix"
     run_smoke_test "$cache/prefix"
     build_project "$cache/prefix"
+    package_project
     run_project_tests
     say "Windows build and tests done in $(elapsed_since "$start")"
     printf '%d passed, %d failed\n' "$tests_passed" "$tests_failed"
