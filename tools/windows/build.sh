@@ -12,7 +12,8 @@
 # 5. makes of deploy/ the installer fairezr-<version>-windows-x64-setup.exe (makensis, from
 #    packaging/windows/fairezr.nsi) and the portable archive fairezr-<version>-windows-x64.zip;
 # 6. runs the project's tests under Wine and Xvfb with ctest, then the deployed programs in a
-#    window (programs_under_wine_test.sh), and prints "N passed, N failed" over both.
+#    window (programs_under_wine_test.sh), then the installer and the archive in a fresh Wine
+#    prefix (installer_under_wine_test.sh), and prints "N passed, N failed" over them all.
 #
 # Environment: BUILD_DIR (default <repo>/build-windows), JOBS (default: all cores),
 # XDG_CACHE_HOME (the cache goes to ${XDG_CACHE_HOME:-$HOME/.cache}/fairezr-windows).
@@ -157,6 +158,14 @@ run_project_tests() {
     add_counts "$(sed -nE 's/^([0-9]+) passed, [0-9]+ failed$/\1/p' "$log" | tail -n 1)" \
         "$(sed -nE 's/^[0-9]+ passed, ([0-9]+) failed$/\1/p' "$log" | tail -n 1)"
     wineserver --kill || true
+
+    say "The installer and the portable archive in a fresh Wine prefix"
+    log=$build_dir/windows-installer-test.log
+    set +e
+    "$FAIREZR_WINDOWS_DIR/installer_under_wine_test.sh" "$build_dir" "$artifacts" 2>&1 | tee "$log"
+    set -e
+    add_counts "$(sed -nE 's/^([0-9]+) passed, [0-9]+ failed$/\1/p' "$log" | tail -n 1)" \
+        "$(sed -nE 's/^[0-9]+ passed, ([0-9]+) failed$/\1/p' "$log" | tail -n 1)"
     say "Screenshots: $artifacts"
 }
 
