@@ -182,9 +182,10 @@ Function ${un}FindRunningProgram
     Pop $0
 FunctionEnd
 
-; Returns once no program of the folder on the top of the stack runs: asks the user to close
-; it and try again, or fails; in silent mode it fails at once, saying which program runs.
-; ACTION names what is retried: "l'installation" or "la désinstallation".
+; Returns once no program of a folder runs: asks the user to close it and try again, or fails;
+; in silent mode it fails at once, saying which program runs. Takes the folder on the top of
+; the stack and, below it, what the user is to run again: "l'installation" or
+; "la désinstallation".
 Function ${un}WaitUntilClosed
     Exch $0
     Exch
@@ -208,7 +209,7 @@ Function ${un}RequireAdministrator
     UserInfo::GetAccountType
     Pop $0
     ${If} $0 != "Admin"
-        Push "L'installation de FAIREZR pour tous les utilisateurs de l'ordinateur demande les droits d'administrateur."
+        Push "FAIREZR s'installe pour tous les utilisateurs de l'ordinateur : l'installer ou le désinstaller demande les droits d'administrateur."
         Call ${un}Fail
     ${EndIf}
 FunctionEnd

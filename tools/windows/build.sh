@@ -117,12 +117,11 @@ add_counts() {
     tests_failed=$((tests_failed + $2))
 }
 
-# run_counted_test LOG SCRIPT ARGUMENTS...: runs a test script that ends with "N passed, N
-# failed", shows its output under its name, keeps it in LOG and adds its numbers.
-run_counted_test() {
+# run_checks LOG SCRIPT ARGUMENT...: runs a script of checks, its output in LOG too, and adds
+# the "N passed, N failed" it prints last.
+run_checks() {
     local log=$1
     shift
-    say "${1##*/}"
     set +e
     "$@" 2>&1 | tee "$log"
     set -e
@@ -147,25 +146,18 @@ run_project_tests() {
     total=$(sed -nE 's/^[0-9]+% tests passed, [0-9]+ tests failed out of ([0-9]+)$/\1/p' "$log" | tail -n 1)
     add_counts "${total:+$((total - failed))}" "$failed"
 
-    run_counted_test "$build_dir/windows-save-dialog-test.log" \
+    say "Two zones exported through the system's save dialog under Wine"
+    run_checks "$build_dir/windows-save-dialog-test.log" \
         "$FAIREZR_WINDOWS_DIR/save_dialog_under_wine_test.sh" "$build_dir/deploy" "$artifacts"
 
     say "The deployed programs in a window under Wine: fairezr-sim.exe and fairezr.exe"
-    log=$build_dir/windows-programs-test.log
-    set +e
-    "$FAIREZR_WINDOWS_DIR/programs_under_wine_test.sh" "$build_dir/deploy" "$artifacts" 2>&1 | tee "$log"
-    set -e
-    add_counts "$(sed -nE 's/^([0-9]+) passed, [0-9]+ failed$/\1/p' "$log" | tail -n 1)" \
-        "$(sed -nE 's/^[0-9]+ passed, ([0-9]+) failed$/\1/p' "$log" | tail -n 1)"
+    run_checks "$build_dir/windows-programs-test.log" \
+        "$FAIREZR_WINDOWS_DIR/programs_under_wine_test.sh" "$build_dir/deploy" "$artifacts"
     wineserver --kill || true
 
     say "The installer and the portable archive in a fresh Wine prefix"
-    log=$build_dir/windows-installer-test.log
-    set +e
-    "$FAIREZR_WINDOWS_DIR/installer_under_wine_test.sh" "$build_dir" "$artifacts" 2>&1 | tee "$log"
-    set -e
-    add_counts "$(sed -nE 's/^([0-9]+) passed, [0-9]+ failed$/\1/p' "$log" | tail -n 1)" \
-        "$(sed -nE 's/^[0-9]+ passed, ([0-9]+) failed$/\1/p' "$log" | tail -n 1)"
+    run_checks "$build_dir/windows-installer-test.log" \
+        "$FAIREZR_WINDOWS_DIR/installer_under_wine_test.sh" "$build_dir" "$artifacts"
     say "Screenshots: $artifacts"
 }
 
