@@ -20,12 +20,15 @@
 # archive there. Prints one line per check, "N passed, N failed" last, and exits non-zero when
 # a check failed.
 #
-# It runs as the root of a user namespace with a mount namespace of its own, where it mounts
-# the small file systems of the failing cases (a mode alone keeps no root out of a folder), and
-# a /tmp of its own, so that Xvfb's and wineserver's sockets are its own too.
+# It runs in a mount namespace of its own, where it mounts the small file systems of the
+# failing cases (a mode alone keeps no root out of a folder), and a /tmp of its own, so that
+# Xvfb's and wineserver's sockets are its own too. Run by another user than root, it runs as
+# the root of a user namespace of its own; root needs none, and could not make one in a chroot.
 set -euo pipefail
 if [ -z "${FAIREZR_OWN_MOUNTS:-}" ]; then
-    FAIREZR_OWN_MOUNTS=1 exec unshare --map-root-user --mount --propagation private "$0" "$@"
+    own_root=()
+    [ "$(id -u)" -eq 0 ] || own_root=(--map-root-user)
+    FAIREZR_OWN_MOUNTS=1 exec unshare "${own_root[@]}" --mount --propagation private "$0" "$@"
 fi
 if [ -z "${FAIREZR_INSIDE_X:-}" ]; then
     mount -t tmpfs -o mode=1777 tmpfs /tmp
