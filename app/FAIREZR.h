@@ -7,10 +7,17 @@
 #include "hid_access.h"
 #include "save_dialog.h"
 #include "ui_FAIREZR.h"
+#include "zone_journal_format.h"
 
+#include <memory>
 #include <optional>
 #include <QString>
 #include <QWidget>
+
+namespace roadbook {
+class ZoneJournalWriter;
+}
+class ZoneJournalKeeper;
 
 // The main window: it binds the controls of its design to the sensor link and the road book.
 // Each handler is named after its control and event; the work itself lives in sensor/ and
@@ -39,6 +46,12 @@ public:
 
     int landmarkCount() const { return landmarkCount_; }
 
+    // From now on the sheet is kept in the zone journal through `writer`, which must outlive
+    // the window.
+    void keepJournal(roadbook::ZoneJournalWriter& writer);
+    // Puts back the texts of a zone that the journal kept, to be corrected and exported again.
+    void restoreSheet(const roadbook::SheetTexts& sheet);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -60,4 +73,6 @@ private:
     QString landmarkText_;
     int landmarkCount_ = 0;
     bool placed_ = false;
+    // Last, so that it goes before the controls it follows.
+    std::unique_ptr<ZoneJournalKeeper> journal_;
 };

@@ -40,6 +40,18 @@ bool QtDialogs::confirmQuit() {
     return box.clickedButton() == yes;
 }
 
+bool QtDialogs::offerZoneBack(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption, text);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
+    // A "no" or "reject" role would make it the escape button; with an action role the box has
+    // none, and ignores Escape and its own close button.
+    box.addButton(QStringLiteral("&Non"), QMessageBox::ActionRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 std::optional<QString> QtDialogs::chooseSaveFileName(const SaveDialogSettings& settings) {
     QFileDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
