@@ -3,6 +3,8 @@
 #include <optional>
 #include <QString>
 
+class QWidget;
+
 // What the file-save dialog is asked to show.
 struct SaveDialogSettings {
     QString defaultExtension; // added, after a full stop, to a name typed without an extension
@@ -24,10 +26,11 @@ public:
     // The close question; true only for "&Oui".
     virtual bool confirmQuit() = 0;
 
-    // The question that offers back a zone left behind: the caption, the text, "&Oui" (the
-    // default) and "&Non"; true for "&Oui". Only a button answers: "&Non" gives the zone up
-    // for good, which neither Escape nor the box's close button may do by chance.
-    virtual bool offerZoneBack(const QString& caption, const QString& text) = 0;
+    // The question that offers back a zone left behind, over `window`, which has only just
+    // been shown: the caption, the text, "&Oui" (the default) and "&Non"; true for "&Oui".
+    // Only a button answers: "&Non" gives the zone up for good, which neither Escape nor the
+    // box's close button may do by chance.
+    virtual bool offerZoneBack(QWidget& window, const QString& caption, const QString& text) = 0;
 
     // The error box: the caption, the error icon, one OK button.
     virtual void showError(const QString& caption, const QString& text) = 0;

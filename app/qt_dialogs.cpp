@@ -40,8 +40,10 @@ bool QtDialogs::confirmQuit() {
     return box.clickedButton() == yes;
 }
 
-bool QtDialogs::offerZoneBack(const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Question, caption, text);
+bool QtDialogs::offerZoneBack(QWidget& window, const QString& caption, const QString& text) {
+    // The window's own box: a window manager that activates the window only after it is
+    // shown would otherwise raise it over a box that belongs to no window.
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, &window);
     box.setWindowModality(Qt::ApplicationModal);
     QPushButton* yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
     // A "no" or "reject" role would make it the escape button; with an action role the box has

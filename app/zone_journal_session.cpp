@@ -52,7 +52,7 @@ bool ZoneJournalSession::offerBack(Tfiche_mere& window, Dialogs& dialogs, const 
     const QString damage = roadbook::foundJournalDamageText(*found);
     if (damage.isEmpty()) {
         const roadbook::SheetTexts& sheet = found->reading.sheet;
-        if (dialogs.offerZoneBack(title, offerText(roadbook::landmarkCount(sheet.measuredList)))) {
+        if (dialogs.offerZoneBack(window, title, offerText(roadbook::landmarkCount(sheet.measuredList)))) {
             window.restoreSheet(sheet);
         } else if (const std::optional<QString> error = roadbook::removeZoneJournal(journalPath)) {
             report_(QStringLiteral("fairezr: the zone journal %1 could not be removed: %2")

@@ -23,7 +23,7 @@ public:
         shown.append({QStringLiteral("question"), {}, {}});
         return nextAnswer(quitAnswers);
     }
-    bool offerZoneBack(const QString& caption, const QString& text) override {
+    bool offerZoneBack(QWidget&, const QString& caption, const QString& text) override {
         shown.append({QStringLiteral("offer"), caption, text});
         return nextAnswer(offerAnswers);
     }

@@ -151,7 +151,9 @@ private slots:
         QFETCH(bool, resumes);
         bool stayedOpen = true;
         bool ouiFirst = false;
-        answerNextBox([how, &stayedOpen, &ouiFirst](QMessageBox* box) {
+        QWidget* over = nullptr;
+        answerNextBox([how, &stayedOpen, &ouiFirst, &over](QMessageBox* box) {
+            over = box->parentWidget();
             ouiFirst =
                 buttonNamed(box, QStringLiteral("&Oui"))->x() < buttonNamed(box, QStringLiteral("&Non"))->x();
             if (how == QLatin1String("Enter")) {
@@ -170,8 +172,11 @@ private slots:
         });
         const QString text = QStringLiteral(
             "La zone précédente n'a pas été enregistrée (3 repères mesurés). Voulez-vous la reprendre ?");
-        QCOMPARE(dialogs_.offerZoneBack(QStringLiteral("Fairezr"), text), resumes);
+        QWidget window;
+        window.show();
+        QCOMPARE(dialogs_.offerZoneBack(window, QStringLiteral("Fairezr"), text), resumes);
         checkAnswered();
+        QCOMPARE(over, &window);
         QVERIFY(stayedOpen);
         QCOMPARE(caption_, QStringLiteral("Fairezr"));
         QCOMPARE(text_, text);
