@@ -44,6 +44,13 @@ export_zone() {
     sleep 0.5
 }
 
+# write_zone_script FILE: the sensor script of the example zone, its landmarks at 412, 1375 and
+# 2000 m. The frames come 6 s apart, so that each capture falls between two of them: the
+# operator captures a landmark, then waits 6 s for the next.
+write_zone_script() {
+    printf '%s\n' plug list-changed wait-read 'frame 412' 'pause 6000' 'frame 1375' 'pause 6000' 'frame 2000' >"$1"
+}
+
 # The example zone's ZR file with its raw data, 125 bytes, as `od -An -tx1` prints them.
 example_zone_bytes() {
     printf '00432 POTEAU\r\n01443 BORNE INCENDIE\r\n02100 rocher \xe0 droite\r\n\r\n00412\r\n01375\r\n02000\r\n\r\nPOTEAU\r\nBORNE INCENDIE\r\nrocher \xe0 droite\r\n' | od -An -tx1

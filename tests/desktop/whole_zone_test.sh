@@ -15,17 +15,7 @@ program=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The frames come several seconds apart, so that each capture falls between two of them.
-cat >"$work/zone.script" <<'SCRIPT'
-plug
-list-changed
-wait-read
-frame 412
-pause 6000
-frame 1375
-pause 6000
-frame 2000
-SCRIPT
+write_zone_script "$work/zone.script"
 
 start_window_manager || exit 1
 "$program" --script "$work/zone.script" &

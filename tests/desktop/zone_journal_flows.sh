@@ -20,17 +20,7 @@ readonly memo1_inside=81x473+412+60
 
 journal=$journal_folder/zone-journal.json
 
-# The frames come several seconds apart, so that each capture falls between two of them.
-cat >"$work/zone.script" <<'SCRIPT'
-plug
-list-changed
-wait-read
-frame 412
-pause 6000
-frame 1375
-pause 6000
-frame 2000
-SCRIPT
+write_zone_script "$work/zone.script"
 # At the restart the sensor connects while the question is open.
 printf 'plug\nlist-changed\nwait-read\nframe 2000\n' >"$work/restart.script"
 
