@@ -27,9 +27,9 @@ public:
     virtual bool confirmQuit() = 0;
 
     // The question that offers back a zone left behind, over `window`, which has only just
-    // been shown: the caption, the text, "&Oui" (the default) and "&Non"; true for "&Oui".
-    // Only a button answers: "&Non" gives the zone up for good, which neither Escape nor the
-    // box's close button may do by chance.
+    // been shown: the caption, the text, "&Oui" (the default) and "&Non". False only for
+    // "&Non", which gives the zone up for good: neither Escape nor the box's close button
+    // answers, and a box closed without an answer (the program told to end) keeps the zone.
     virtual bool offerZoneBack(QWidget& window, const QString& caption, const QString& text) = 0;
 
     // The error box: the caption, the error icon, one OK button.

@@ -48,10 +48,10 @@ bool QtDialogs::offerZoneBack(QWidget& window, const QString& caption, const QSt
     QPushButton* yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
     // A "no" or "reject" role would make it the escape button; with an action role the box has
     // none, and ignores Escape and its own close button.
-    box.addButton(QStringLiteral("&Non"), QMessageBox::ActionRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Non"), QMessageBox::ActionRole);
     box.setDefaultButton(yes);
     box.exec();
-    return box.clickedButton() == yes;
+    return box.clickedButton() != no;
 }
 
 std::optional<QString> QtDialogs::chooseSaveFileName(const SaveDialogSettings& settings) {

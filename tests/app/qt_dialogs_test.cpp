@@ -144,6 +144,7 @@ private slots:
         QTest::newRow("click on Non") << "Non" << false;
         QTest::newRow("Escape does not answer, then Non") << "Escape" << false;
         QTest::newRow("the box's own close button does not answer, then Non") << "close" << false;
+        QTest::newRow("a box ended without an answer keeps the zone") << "end" << true;
     }
 
     void offerOfAZoneLeftBehind() {
@@ -158,6 +159,10 @@ private slots:
                 buttonNamed(box, QStringLiteral("&Oui"))->x() < buttonNamed(box, QStringLiteral("&Non"))->x();
             if (how == QLatin1String("Enter")) {
                 QTest::keyClick(box, Qt::Key_Return);
+                return;
+            }
+            if (how == QLatin1String("end")) {
+                box->done(0);
                 return;
             }
             if (how == QLatin1String("Escape")) {
