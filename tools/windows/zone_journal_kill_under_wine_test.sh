@@ -35,5 +35,7 @@ check "the user's local application data folder is known ($local_app_data)" test
 start_window_manager || exit 1
 killed_zone_comes_back wine
 killed_zone_given_up wine
+# No journal is left for the tests that start fairezr-sim.exe in the same prefix after this one.
+rm -rf "$journal_folder"
 kill "$window_manager" 2>/dev/null
 finish
