@@ -4,12 +4,14 @@
 # window whose id is in $window.
 
 # landmark WORDS...: captures, types the comment and validates. A word may be a key name
-# (agrave): xvfb's keyboard has no key for "à", which xdotool type would drop.
+# (agrave): xvfb's keyboard has no key for "à", which xdotool type would drop. xdotool lends
+# it a spare key for the time of the command; the delay keeps the loan until a program that
+# reads the new key map late, as Wine does, has taken the key.
 landmark() {
     click_at "${capture_button[@]}"
     for word in "$@"; do
         case "$word" in
-        agrave) xdotool key agrave ;;
+        agrave) xdotool key --delay 300 agrave ;;
         *) xdotool type --delay 20 "$word" ;;
         esac
     done
