@@ -16,6 +16,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#ifdef __linux__
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 namespace roadbook {
 
 void PrintTo(const SheetTexts& sheet, std::ostream* stream) {
@@ -92,6 +97,30 @@ TEST_F(ZoneJournalFileTest, AWriteThatFailsSaysWhyAndChangesNothing) {
     EXPECT_EQ(entries(), QStringList{"fairezr"});
     EXPECT_EQ(fileContent(dir_.filePath("fairezr")), "un fichier");
 }
+
+#ifdef __linux__
+// The system refuses the write halfway, as a full disk does: files may grow to a few kilobytes
+// only, so that the first bytes of a journal of 2001 landmarks go and the rest is refused.
+TEST_F(ZoneJournalFileTest, AWriteRefusedHalfwayLeavesThePreviousJournalWhole) {
+    ASSERT_EQ(writeZoneJournal(journal(), kZone), std::nullopt);
+    const QByteArray previous = fileContent(journal());
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{4096, limit.rlim_max};
+    // Beyond the limit the system sends SIGXFSZ, which would end the test, and fails the write.
+    const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::optional<QString> error = writeZoneJournal(journal(), firstChildSheet());
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, signalBefore);
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_FALSE(error->isEmpty());
+    EXPECT_EQ(fileContent(journal()), previous);
+    EXPECT_EQ(journalSheet(journal()), kZone);
+    EXPECT_EQ(entries(), QStringList{"zone-journal.json"});
+}
+#endif
 
 TEST_F(ZoneJournalFileTest, IsRemovedAndRemovingNoneIsNoError) {
     ASSERT_EQ(writeZoneJournal(journal(), kZone), std::nullopt);
