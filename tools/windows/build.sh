@@ -149,7 +149,9 @@ run_project_tests() {
     say "Two zones exported through the system's save dialog under Wine"
     run_checks "$build_dir/windows-save-dialog-test.log" \
         "$FAIREZR_WINDOWS_DIR/save_dialog_under_wine_test.sh" "$build_dir/deploy" "$artifacts"
-    run_counted_test "$build_dir/windows-zone-journal-test.log" \
+
+    say "The zone journal's kill test under Wine"
+    run_checks "$build_dir/windows-zone-journal-test.log" \
         "$FAIREZR_WINDOWS_DIR/zone_journal_kill_under_wine_test.sh" "$build_dir/deploy" "$artifacts"
 
     say "The deployed programs in a window under Wine: fairezr-sim.exe and fairezr.exe"
