@@ -42,6 +42,15 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
 
+# Once with a multi-config generator, as Visual Studio's is: configured, built and tested in one
+# configuration, so that no path in the CMake files takes a single-config layout for granted.
+MULTI_CONFIG_BUILD ?= build-multi-config
+.PHONY: test-multi-config
+test-multi-config: deps
+	cmake -S . -B $(MULTI_CONFIG_BUILD) -G "Ninja Multi-Config"
+	cmake --build $(MULTI_CONFIG_BUILD) --config $(BUILD_TYPE) -j $(JOBS)
+	$(XVFB) ctest --test-dir $(MULTI_CONFIG_BUILD) -C $(BUILD_TYPE) --output-on-failure -j $(JOBS)
+
 bench: build
 	$(XVFB) $(BUILD)/bin/fairezr-bench
 

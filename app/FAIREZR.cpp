@@ -8,6 +8,7 @@
 #include "sheet_box_text.h"
 #include "single_line_field.h"
 #include "user_error.h"
+#include "zone_journal_keeper.h"
 #include "zr_file.h"
 #include "zr_file_writer.h"
 
@@ -177,12 +178,33 @@ void Tfiche_mere::releaseLink() {
     hid_.Disconnect();
 }
 
+void Tfiche_mere::keepJournal(roadbook::ZoneJournalWriter& writer) {
+    const ZoneJournalKeeper::Controls followed{
+        Memo1, Memo2, Memo3, ed_longueur_zr, VALIDER, corriger, enregistrerfichier};
+    journal_ = std::make_unique<ZoneJournalKeeper>(followed, writer);
+}
+
+void Tfiche_mere::restoreSheet(const roadbook::SheetTexts& sheet) {
+    Memo1->setPlainText(sheet.measuredList);
+    Memo2->setPlainText(sheet.commentList);
+    Memo3->setPlainText(sheet.correctedList);
+    ed_longueur_zr->setText(sheet.trueLength);
+    // The zone went through the captures and validations that open these two; the export
+    // waits for a correction, as at start-up.
+    ed_longueur_zr->setEnabled(true);
+    corriger->setEnabled(true);
+    landmarkCount_ = 0;
+}
+
 void Tfiche_mere::aproposClick(QObject*) {
     dialogs_.showMessage(application_.title(), QStringLiteral("Logiciel de mesure de ROAD BOOK"));
 }
 
 void Tfiche_mere::quitter_appli(QObject*, bool& CanClose) {
     CanClose = dialogs_.confirmQuit();
+    if (CanClose && journal_) {
+        journal_->zoneGivenUp();
+    }
 }
 
 void Tfiche_mere::closeEvent(QCloseEvent* event) {

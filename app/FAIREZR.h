@@ -7,12 +7,18 @@
 #include "hid_access.h"
 #include "save_dialog.h"
 #include "ui_FAIREZR.h"
+#include "zone_journal_format.h"
 
+#include <memory>
 #include <optional>
 #include <QString>
 #include <QWidget>
 
 class QSessionManager;
+namespace roadbook {
+class ZoneJournalWriter;
+}
+class ZoneJournalKeeper;
 
 // The main window: it binds the controls of its design to the sensor link and the road book.
 // Each handler is named after its control and event; the work itself lives in sensor/ and
@@ -41,6 +47,12 @@ public:
 
     int landmarkCount() const { return landmarkCount_; }
 
+    // From now on the sheet is kept in the zone journal through `writer`, which must outlive
+    // the window.
+    void keepJournal(roadbook::ZoneJournalWriter& writer);
+    // Puts back the texts of a zone that the journal kept, to be corrected and exported again.
+    void restoreSheet(const roadbook::SheetTexts& sheet);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -63,4 +75,6 @@ private:
     std::optional<ApplicationWindow::HookId> hook_;
     QString landmarkText_;
     int landmarkCount_ = 0;
+    // Last, so that it goes before the controls it follows.
+    std::unique_ptr<ZoneJournalKeeper> journal_;
 };

@@ -3,6 +3,8 @@
 #include <optional>
 #include <QString>
 
+class QWidget;
+
 // What the file-save dialog is asked to show.
 struct SaveDialogSettings {
     QString defaultExtension; // added, after a full stop, to a name typed without an extension
@@ -24,6 +26,12 @@ public:
 
     // The close question; true only for "&Oui".
     virtual bool confirmQuit() = 0;
+
+    // The question that offers back a zone left behind, over `window`, which has only just
+    // been shown: the caption, the text, "&Oui" (the default) and "&Non". False only for
+    // "&Non", which gives the zone up for good: neither Escape nor the box's close button
+    // answers, and a box closed without an answer (the program told to end) keeps the zone.
+    virtual bool offerZoneBack(QWidget& window, const QString& caption, const QString& text) = 0;
 
     // The error box: the caption, the error icon, the text as plain text, one OK button.
     virtual void showError(const QString& caption, const QString& text) = 0;

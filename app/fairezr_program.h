@@ -3,6 +3,7 @@
 #include "application.h"
 #include "FAIREZR.h"
 #include "qt_dialogs.h"
+#include "zone_journal_session.h"
 
 #include <optional>
 #include <QApplication>
@@ -21,13 +22,16 @@ public:
 
     Tfiche_mere& mainWindow() { return *fiche_mere_; }
 
-    // Shows the main window and runs the message loop until the program is told to end; then
-    // releases the link to the sensor. Returns the exit code, 0.
+    // Shows the main window, offers back a zone that the last run left in the zone journal, and
+    // runs the message loop until the program is told to end; then releases the link to the
+    // sensor. Returns the exit code, 0.
     int exec();
 
 private:
     QApplication qtApplication_;
     QtDialogs dialogs_;
     Application application_;
+    // Before the window, which writes through it until it goes.
+    std::optional<ZoneJournalSession> zoneJournal_;
     std::optional<Tfiche_mere> fiche_mere_;
 };

@@ -1,6 +1,7 @@
 #include "qt_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -41,6 +42,20 @@ bool QtDialogs::confirmQuit() {
     return box.clickedButton() == yes;
 }
 
+bool QtDialogs::offerZoneBack(QWidget& window, const QString& caption, const QString& text) {
+    // The window's own box: a window manager that activates the window only after it is
+    // shown would otherwise raise it over a box that belongs to no window.
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, &window);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
+    // A "no" or "reject" role would make it the escape button; with an action role the box has
+    // none, and ignores Escape and its own close button.
+    QPushButton* no = box.addButton(QStringLiteral("&Non"), QMessageBox::ActionRole);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() != no;
+}
+
 std::optional<QString> QtDialogs::chooseSaveFileName(const SaveDialogSettings& settings) {
     QFileDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -52,6 +67,9 @@ std::optional<QString> QtDialogs::chooseSaveFileName(const SaveDialogSettings& s
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilter(settings.filterDescription + QStringLiteral(" (") + settings.filterPattern + u')');
     if (!settings.fileName.isEmpty()) {
+        // The folder goes to the dialog on its own: Qt hands Windows's dialog the dialog's folder
+        // (else the current one) and of the selected file only its name.
+        dialog.setDirectory(QFileInfo(settings.fileName).absolutePath());
         dialog.selectFile(settings.fileName);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {

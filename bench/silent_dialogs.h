@@ -9,6 +9,7 @@ class SilentDialogs final : public Dialogs {
 public:
     void showMessage(const QString&, const QString&) override { ++messages; }
     bool confirmQuit() override { return true; }
+    bool offerZoneBack(QWidget&, const QString&, const QString&) override { return false; }
     void showError(const QString&, const QString&) override { ++errors; }
     std::optional<QString> chooseSaveFileName(const SaveDialogSettings&) override { return std::nullopt; }
 

@@ -22,12 +22,24 @@ std::optional<std::int32_t> distanceFromText(QStringView text) {
     return value;
 }
 
+// Lines past the end of the list read as empty and never count, so only the lines that exist
+// among the scanned ones are looked at.
+int landmarksAmong(const QList<QStringView>& lines) {
+    const auto scannedEnd = lines.cbegin() + std::min<qsizetype>(lines.size(), kLandmarkScanLines);
+    return static_cast<int>(
+        std::count_if(lines.cbegin(), scannedEnd, [](QStringView line) { return !line.isEmpty(); }));
+}
+
 CorrectionOutcome failed(CorrectionOutcome outcome, CorrectionOutcome::FailedStep step) {
     outcome.failedStep = step;
     return outcome;
 }
 
 } // namespace
+
+int landmarkCount(QStringView measuredList) {
+    return landmarksAmong(splitLines(measuredList));
+}
 
 QString correctedText(std::int64_t correctedDistance) {
     Q_ASSERT(correctedDistance >= 0);
@@ -43,12 +55,8 @@ CorrectionOutcome correctDistances(QStringView trueLengthText, QStringView measu
         return failed(std::move(outcome), FailedStep::TrueLength);
     }
 
-    // Lines past the end of the list read as empty and never count, so only the lines that
-    // exist among the scanned ones are looked at.
     const QList<QStringView> lines = splitLines(measuredList);
-    const auto scannedEnd = lines.cbegin() + std::min<qsizetype>(lines.size(), kLandmarkScanLines);
-    const int landmarkCount = static_cast<int>(
-        std::count_if(lines.cbegin(), scannedEnd, [](QStringView line) { return !line.isEmpty(); }));
+    const int landmarkCount = landmarksAmong(lines);
     outcome.landmarkCount = landmarkCount;
     if (landmarkCount == 0) {
         return failed(std::move(outcome), FailedStep::LastMeasured);

@@ -10,6 +10,10 @@ namespace roadbook {
 // Lines 0 to kLandmarkScanLines - 1 of the measured list are scanned for landmarks.
 inline constexpr int kLandmarkScanLines = 2001;
 
+// The number of non-empty lines (a line of spaces counts) among the first kLandmarkScanLines
+// lines of the measured list.
+int landmarkCount(QStringView measuredList);
+
 // The corrected text of a corrected distance: zero-padded to five digits from 0 to 99999,
 // plain decimal digits above (9999900000 is written whole). `correctedDistance` >= 0: the
 // correction refuses negative distances before they get here.

@@ -10,20 +10,28 @@ namespace roadbook {
 enum class ZrWriteResult {
     Written,
     CannotCreate, // the file cannot be created or replaced: nothing was changed on disk
-    WriteFailed,  // fewer bytes were written than the text holds: the old file, if any, is intact
+    WriteFailed,  // fewer bytes were written than the text holds: a replaced file is intact
 };
 
-// Writes `content` as the whole new content of `fileName`, all or nothing: it goes to a
-// temporary file beside the target, which replaces the target only once it is completely
-// written and flushed. No temporary file is left behind on failure. An empty content gives
-// an empty file.
+// Writes `content` as the whole new content of `fileName`. A regular file is replaced all or
+// nothing: the content goes to a temporary file beside it, which replaces it only once it is
+// completely written and flushed, and no temporary file is left behind on failure. Where the
+// folder takes no new file, a writable file in it is written in place instead, keeping its
+// mode; its content is then not defined after a failed write. An empty content gives an
+// empty file.
 //
-// CannotCreate when the folder does not allow a new file beside the target, when the target
-// is a folder, or when the target is read-only: none of its write permission bits is set
-// (the read-only attribute on Windows), or this process may not write it. The permission
-// bits are what count, not only access(): a process with root rights may write anything,
-// and renaming over a file ignores the file's own permissions, yet a file that its owner
-// made read-only stays untouched.
+// On Linux the name is found by the kernel's own open, so a symbolic link is followed by the
+// kernel under its rules (a link in a sticky world-writable folder owned by neither this user
+// nor the folder's owner is refused where fs.protected_symlinks is set), and the file it names
+// is the one replaced. A FIFO or a device is written to, never replaced; a FIFO that no one
+// reads gives CannotCreate at once, and one whose reader goes away WriteFailed.
+//
+// CannotCreate when no new file can be made there, when the target is a folder or a socket,
+// or when the target is read-only: none of its write permission bits is set (the read-only
+// attribute on Windows), or this process may not write it. The permission bits are what
+// count, not only access(): a process with root rights may write anything, and renaming over
+// a file ignores the file's own permissions, yet a file that its owner made read-only stays
+// untouched.
 ZrWriteResult writeZrFile(const QString& fileName, const QByteArray& content);
 
 // Writes the whole of `content` to `device`, which is open for writing: WriteFailed as soon

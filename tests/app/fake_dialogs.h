@@ -10,7 +10,7 @@
 class FakeDialogs final : public Dialogs {
 public:
     struct Shown {
-        QString kind; // "message", "question", "error" or "save"
+        QString kind; // "message", "question", "offer", "error" or "save"
         QString caption;
         QString text;
         bool operator==(const Shown&) const = default;
@@ -21,11 +21,11 @@ public:
     }
     bool confirmQuit() override {
         shown.append({QStringLiteral("question"), {}, {}});
-        const bool answer = quitAnswers.empty() ? false : quitAnswers.front();
-        if (!quitAnswers.empty()) {
-            quitAnswers.pop_front();
-        }
-        return answer;
+        return nextAnswer(quitAnswers);
+    }
+    bool offerZoneBack(QWidget&, const QString& caption, const QString& text) override {
+        shown.append({QStringLiteral("offer"), caption, text});
+        return nextAnswer(offerAnswers);
     }
     void showError(const QString& caption, const QString& text) override {
         shown.append({QStringLiteral("error"), caption, text});
@@ -43,6 +43,17 @@ public:
 
     QList<Shown> shown;
     std::deque<bool> quitAnswers;                 // true answers "&Oui"; none left answers "&Non"
+    std::deque<bool> offerAnswers;                // the same for the offer of a zone left behind
     std::deque<std::optional<QString>> fileNames; // nothing cancels the dialog
     SaveDialogSettings lastSaveSettings;
+
+private:
+    static bool nextAnswer(std::deque<bool>& answers) {
+        if (answers.empty()) {
+            return false;
+        }
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
 };

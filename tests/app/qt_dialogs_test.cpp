@@ -148,6 +148,62 @@ private slots:
         QCOMPARE(buttons_, (QStringList{QStringLiteral("&Oui"), QStringLiteral("&Non")}));
     }
 
+    // Only a button answers: "&Non" gives the zone up for good, which no stray key may do.
+    void offerOfAZoneLeftBehind_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("resumes");
+        QTest::newRow("Enter answers Oui") << "Enter" << true;
+        QTest::newRow("click on Oui") << "Oui" << true;
+        QTest::newRow("click on Non") << "Non" << false;
+        QTest::newRow("Escape does not answer, then Non") << "Escape" << false;
+        QTest::newRow("the box's own close button does not answer, then Non") << "close" << false;
+        QTest::newRow("a box ended without an answer keeps the zone") << "end" << true;
+    }
+
+    void offerOfAZoneLeftBehind() {
+        QFETCH(QString, how);
+        QFETCH(bool, resumes);
+        bool stayedOpen = true;
+        bool ouiFirst = false;
+        QWidget* over = nullptr;
+        answerNextBox([how, &stayedOpen, &ouiFirst, &over](QMessageBox* box) {
+            over = box->parentWidget();
+            ouiFirst =
+                buttonNamed(box, QStringLiteral("&Oui"))->x() < buttonNamed(box, QStringLiteral("&Non"))->x();
+            if (how == QLatin1String("Enter")) {
+                QTest::keyClick(box, Qt::Key_Return);
+                return;
+            }
+            if (how == QLatin1String("end")) {
+                box->done(0);
+                return;
+            }
+            if (how == QLatin1String("Escape")) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else if (how == QLatin1String("close")) {
+                box->close();
+            }
+            stayedOpen = box->isVisible();
+            QTest::mouseClick(buttonNamed(box, how == QLatin1String("Oui") ? QStringLiteral("&Oui")
+                                                                           : QStringLiteral("&Non")),
+                              Qt::LeftButton);
+        });
+        const QString text = QStringLiteral(
+            "La zone précédente n'a pas été enregistrée (3 repères mesurés). Voulez-vous la reprendre ?");
+        QWidget window;
+        window.show();
+        QCOMPARE(dialogs_.offerZoneBack(window, QStringLiteral("Fairezr"), text), resumes);
+        checkAnswered();
+        QCOMPARE(over, &window);
+        QVERIFY(stayedOpen);
+        QCOMPARE(caption_, QStringLiteral("Fairezr"));
+        QCOMPARE(text_, text);
+        QCOMPARE(icon_, QMessageBox::Question);
+        buttons_.sort();
+        QCOMPARE(buttons_, (QStringList{QStringLiteral("&Non"), QStringLiteral("&Oui")}));
+        QVERIFY2(ouiFirst, "Oui stands before Non, as in the close question");
+    }
+
     void plainMessageBox_data() {
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("text");

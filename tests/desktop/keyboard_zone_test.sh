@@ -8,6 +8,8 @@ set -u
 . "$(dirname "$0")/x11_session.sh"
 inside_x_server "$@"
 program=$1
+# shellcheck source=SCRIPTDIR/operator_actions.sh
+. "$(dirname "$0")/operator_actions.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -60,15 +62,15 @@ key Tab
 key Return
 
 # The length from the keyboard; Tab goes on to the correction, which Enter starts.
-click_at 356 328
+click_at "${length_field[@]}"
 xdotool type --delay 20 "412"
 key Tab
 key Return
 
 # A second landmark with the mouse. A stray Space after its validation must open nothing.
-click_at 200 80
+click_at "${capture_button[@]}"
 xdotool type --delay 20 "PONT"
-click_at 88 268
+click_at "${validate_button[@]}"
 xdotool key space
 if new_window_opens 2; then
     check "a stray Space after VALIDER opens no dialog" false
@@ -78,7 +80,7 @@ else
 fi
 
 # The correction again, then Shift+Tab back past the length field and Memo3 to the export.
-click_at 356 328
+click_at "${length_field[@]}"
 key Tab
 key Return
 key shift+Tab shift+Tab shift+Tab
@@ -98,6 +100,8 @@ check "the ZR file holds both landmarks, the pasted comment on one line" \
     test "$(od -An -tx1 "$work/zone.txt" 2>/dev/null)" = "$expected"
 [ -f "$work/zone.txt" ] && cp "$work/zone.txt" "$artifacts/keyboard-zone.txt"
 
-quit_with_oui "$window" "$pid"
+check "Alt+F4 asks the close question" close_with_oui "$pid"
+check "Enter answers Oui: the program ends with exit code 0 (got $exit_code)" test "$exit_code" -eq 0
+[ "$exit_code" -eq 124 ] && kill "$pid"
 kill "$window_manager" 2>/dev/null
 finish

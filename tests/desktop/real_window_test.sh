@@ -6,6 +6,8 @@ set -u
 . "$(dirname "$0")/x11_session.sh"
 inside_x_server "$@"
 program=$1
+# shellcheck source=SCRIPTDIR/operator_actions.sh
+. "$(dirname "$0")/operator_actions.sh"
 
 start_window_manager || exit 1
 open_program "$program"
@@ -30,7 +32,9 @@ sleep 0.5; press "$question" Escape
 sleep 1
 check "Escape answers Non: the program goes on" kill -0 "$pid"
 
-quit_with_oui "$window" "$pid"
+check "Alt+F4 asks the question again" close_with_oui "$pid"
+check "Enter answers Oui: the program ends with exit code 0 (got $exit_code)" test "$exit_code" -eq 0
+[ "$exit_code" -eq 124 ] && kill "$pid"
 
 kill "$window_manager" 2>/dev/null
 finish

@@ -88,12 +88,6 @@ open_program() {
     xdotool windowactivate --sync "$window"
 }
 
-# click_at X Y: clicks the program's window at a place of its design (client coordinates).
-click_at() {
-    xdotool mousemove --window "$window" "$1" "$2" click 1
-    sleep 0.3
-}
-
 # press WINDOW KEY...: activates the window and presses the keys in it. openbox hands the
 # keyboard over a moment after the activation: a key pressed at once is sometimes lost.
 press() {
@@ -128,21 +122,18 @@ outer_geometry() {
     echo "$((x - ${left:-0})) $((y - ${top:-0})) $((width + ${left:-0} + ${right:-0})) $((height + ${top:-0} + ${bottom:-0}))"
 }
 
-# quit_with_oui WINDOW PID: closes the program's window as the operator would, Alt+F4 and then
-# Enter on the close question ("&Oui"); checks that the question comes and that the program ends
-# with exit code 0 (a program still running after 10 s is killed).
-quit_with_oui() {
-    local window=$1 pid=$2 question
-    press "$window" alt+F4
-    question=$(wait_for_window "Avertissement" 10)
-    check "Alt+F4 asks the close question" test -n "$question"
-    if [ -n "$question" ]; then
-        sleep 0.5
-        press "$question" Return
-    fi
-    wait_for_exit "$pid" 10
-    check "Enter answers Oui: the program ends with exit code 0 (got $exit_code)" test "$exit_code" -eq 0
-    [ "$exit_code" -eq 124 ] && kill "$pid"
+# The main window's controls that the tests click, by a point inside each in the design
+# (client coordinates; no scrolling at the designed size).
+capture_button=(200 80)
+validate_button=(88 268)
+length_field=(356 328)
+correct_button=(204 368)
+export_button=(204 408)
+
+# click_at X Y: clicks that point of the main window, whose id the test keeps in $window.
+click_at() {
+    xdotool mousemove --window "$window" "$1" "$2" click 1
+    sleep 0.5
 }
 
 screenshot() { # screenshot FILE-NAME

@@ -77,6 +77,12 @@ trap 'exit 130' INT TERM
 
 check "lintian reports no error" lintian --fail-on error "$deb"
 
+# The window is laid out for Liberation Sans and Liberation Sans Narrow: the package brings them.
+depends_on() {
+    dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep -qxF "$1"
+}
+check "the package depends on fonts-liberation" depends_on fonts-liberation
+
 # --- installing it ---
 
 if apt-get install -y -q "$deb" >"$work_dir/apt-install.log" 2>&1; then
@@ -117,6 +123,15 @@ has_no_search_path() {
 }
 check "/usr/bin/fairezr has no library search path" has_no_search_path /usr/bin/fairezr
 check "/usr/bin/fairezr-sim has no library search path" has_no_search_path /usr/bin/fairezr-sim
+
+# The faces the window is laid out for come from the package it depends on.
+face_installed_by() {
+    face_file=$(fc-match -f '%{file}' "$1")
+    [ "$(fc-match -f '%{family}' "$1")" = "$1" ] && dpkg -S "$face_file" 2>/dev/null | grep -q "^$2: "
+}
+for face in "Liberation Sans" "Liberation Sans Narrow"; do
+    check "$face is installed, by fonts-liberation" face_installed_by "$face" fonts-liberation
+done
 
 check "desktop-file-validate $desktop_file" desktop-file-validate "$desktop_file"
 check "appstreamcli validate $metainfo_file" appstreamcli validate --no-net "$metainfo_file"

@@ -16,12 +16,25 @@
 #include <QTemporaryDir>
 
 #ifdef __linux__
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 #endif
 
 namespace roadbook {
+
+// Failure messages name the result instead of showing its bytes.
+void PrintTo(ZrWriteResult result, std::ostream* stream) {
+    constexpr const char* kNames[] = {"Written", "CannotCreate", "WriteFailed"};
+    *stream << kNames[static_cast<int>(result)];
+}
+
 namespace {
 
 const QByteArray kOldContent = "00100 ancien repere\r\n00200 ancien repere\r\n";
@@ -203,7 +216,7 @@ protected:
     std::optional<QString> lockedFolder_;
 };
 
-TEST_F(ZrFileWriterOnLinuxTest, FolderThatCannotBeWrittenKeepsItsFile) {
+TEST_F(ZrFileWriterOnLinuxTest, FolderAndFileThatCannotBeWrittenAreKept) {
     const QString folder = path("verrouille");
     const QString existing = QDir(folder).filePath("zone.txt");
     if (isRoot()) {
@@ -216,6 +229,7 @@ TEST_F(ZrFileWriterOnLinuxTest, FolderThatCannotBeWrittenKeepsItsFile) {
     } else {
         ASSERT_TRUE(QDir().mkdir(folder));
         writeFile(existing, kOldContent);
+        ASSERT_TRUE(QFile::setPermissions(existing, QFileDevice::ReadOwner));
         lockedFolder_ = folder;
         ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
@@ -248,6 +262,292 @@ TEST_F(ZrFileWriterOnLinuxTest, FullDiskFailsTheWriteAndKeepsTheOldFile) {
     ASSERT_TRUE(QFile::remove(QDir(folder).filePath("remplissage")));
     EXPECT_EQ(writeZrFile(existing, largeContent), ZrWriteResult::Written);
     EXPECT_EQ(contentOf(existing), largeContent);
+}
+#endif
+
+#ifdef __linux__
+QByteArray nativeName(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// The type bits of what `path` names itself, a link not followed; 0 when nothing is there.
+mode_t fileTypeOf(const QString& path) {
+    struct stat status {};
+    if (lstat(nativeName(path).constData(), &status) != 0) {
+        return 0;
+    }
+    return status.st_mode & S_IFMT;
+}
+
+ino_t inodeOf(const QString& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(nativeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_ino;
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(nativeName(path).constData(), &status), 0) << path.toStdString();
+    return status.st_mode & 07777;
+}
+
+// A zone large enough to fill a pipe several times over: 6000 landmarks.
+const QByteArray kLargeContent = kNewContent.repeated(3000);
+
+// The other end of a FIFO, as a program waiting for the zone holds it: opened before the writer
+// comes, read in a thread of its own up to `limit` bytes, then closed. It holds a write end too,
+// so that it reads no end of file before the writer has come and gone; stop() lets it go.
+class FifoReader {
+public:
+    FifoReader(const QString& path, qsizetype limit) {
+        readEnd_ = open(nativeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        spareWriteEnd_ = open(nativeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (readEnd_ < 0 || spareWriteEnd_ < 0) {
+            ADD_FAILURE() << "cannot open the FIFO " << path.toStdString() << ": " << std::strerror(errno);
+            return;
+        }
+        fcntl(readEnd_, F_SETFL, fcntl(readEnd_, F_GETFL) & ~O_NONBLOCK);
+        thread_ = std::thread([this, limit] {
+            char buffer[4096];
+            while (received_.size() < limit) {
+                const auto wanted =
+                    static_cast<size_t>(std::min<qsizetype>(sizeof buffer, limit - received_.size()));
+                const ssize_t count = read(readEnd_, buffer, wanted);
+                if (count <= 0) {
+                    break;
+                }
+                received_.append(buffer, count);
+            }
+            close(readEnd_);
+        });
+    }
+
+    ~FifoReader() { stop(); }
+
+    // What the reader received, once the writer is done.
+    QByteArray stop() {
+        if (spareWriteEnd_ >= 0) {
+            close(spareWriteEnd_);
+            spareWriteEnd_ = -1;
+        }
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return received_;
+    }
+
+private:
+    int readEnd_ = -1;
+    int spareWriteEnd_ = -1;
+    std::thread thread_;
+    QByteArray received_;
+};
+
+TEST_F(ZrFileWriterTest, FifoIsWrittenToNotReplaced) {
+    const QString fifo = path("vers-roadbook");
+    ASSERT_EQ(mkfifo(nativeName(fifo).constData(), 0600), 0) << std::strerror(errno);
+
+    // No reader: the zone has nowhere to go, and the program must not wait for one.
+    EXPECT_EQ(writeZrFile(fifo, kNewContent), ZrWriteResult::CannotCreate);
+    EXPECT_EQ(fileTypeOf(fifo), S_IFIFO);
+
+    // A reader that takes it all, more than the pipe holds at once.
+    FifoReader reader(fifo, kLargeContent.size() + 1);
+    EXPECT_EQ(writeZrFile(fifo, kLargeContent), ZrWriteResult::Written);
+    EXPECT_EQ(reader.stop(), kLargeContent);
+    EXPECT_EQ(fileTypeOf(fifo), S_IFIFO);
+    EXPECT_EQ(entriesOf(dir_.path()), QStringList{"vers-roadbook"});
+}
+
+TEST_F(ZrFileWriterTest, FifoWhoseReaderGoesAwayFailsTheWriteAndTheProgramGoesOn) {
+    const QString fifo = path("vers-roadbook");
+    ASSERT_EQ(mkfifo(nativeName(fifo).constData(), 0600), 0) << std::strerror(errno);
+    FifoReader reader(fifo, 100);
+    EXPECT_EQ(writeZrFile(fifo, kLargeContent), ZrWriteResult::WriteFailed);
+    EXPECT_EQ(reader.stop(), kLargeContent.left(100));
+    EXPECT_EQ(fileTypeOf(fifo), S_IFIFO);
+}
+
+struct DeviceFileCase {
+    const char* name;
+    const char* systemDevice; // the system's own node, used where this process may not make one
+    unsigned int minor;       // of the memory devices, major 1
+    ZrWriteResult expected;
+};
+
+std::ostream& operator<<(std::ostream& stream, const DeviceFileCase& row) {
+    return stream << row.name;
+}
+
+const DeviceFileCase kDeviceFileCases[] = {
+    {"NullDeviceTakesEverything", "/dev/null", 3, ZrWriteResult::Written},
+    {"FullDeviceFailsTheWrite", "/dev/full", 7, ZrWriteResult::WriteFailed},
+};
+
+class ZrDeviceFileTest : public ZrFileWriterTest, public testing::WithParamInterface<DeviceFileCase> {};
+
+TEST_P(ZrDeviceFileTest, IsWrittenToNotReplaced) {
+    const DeviceFileCase& row = GetParam();
+    // As root the writer gets a node of its own to write to: a fault would then replace that
+    // node, never the system's.
+    QString device = path("peripherique");
+    if (mknod(nativeName(device).constData(), S_IFCHR | 0666, makedev(1, row.minor)) != 0) {
+        if (isRoot()) {
+            GTEST_SKIP() << "root cannot make a device node here: " << std::strerror(errno);
+        }
+        device = row.systemDevice;
+    }
+    EXPECT_EQ(writeZrFile(device, kNewContent), row.expected);
+    EXPECT_EQ(fileTypeOf(device), S_IFCHR);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZrDeviceFileTest, testing::ValuesIn(kDeviceFileCases),
+                         [](const testing::TestParamInfo<DeviceFileCase>& info) { return info.param.name; });
+
+// Root's CAP_DAC_OVERRIDE set aside while it lives, so that folder and file modes bind root too.
+class WithoutOverridingModes {
+public:
+    WithoutOverridingModes() {
+        if (syscall(SYS_capget, &header_, saved_) != 0) {
+            ADD_FAILURE() << "capget: " << std::strerror(errno);
+            return;
+        }
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~(1U << CAP_DAC_OVERRIDE);
+        EXPECT_EQ(syscall(SYS_capset, &header_, reduced), 0) << "capset: " << std::strerror(errno);
+    }
+
+    ~WithoutOverridingModes() { syscall(SYS_capset, &header_, saved_); }
+
+    WithoutOverridingModes(const WithoutOverridingModes&) = delete;
+    WithoutOverridingModes& operator=(const WithoutOverridingModes&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+};
+
+TEST_F(ZrFileWriterTest, FolderWhereNoFileCanBeMadeHasItsWritableFileWrittenInPlace) {
+    const QString folder = path("verrouille");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString writable = QDir(folder).filePath("zone.txt");
+    const QString readOnly = QDir(folder).filePath("protegee.txt");
+    writeFile(writable, kOldContent);
+    writeFile(readOnly, kOldContent);
+    ASSERT_EQ(chmod(nativeName(writable).constData(), 0604), 0);
+    ASSERT_EQ(chmod(nativeName(readOnly).constData(), 0444), 0);
+    const ino_t inode = inodeOf(writable);
+    ASSERT_EQ(chmod(nativeName(folder).constData(), 0500), 0);
+    {
+        const WithoutOverridingModes modesBindRootToo;
+        EXPECT_EQ(writeZrFile(writable, kNewContent), ZrWriteResult::Written);
+        EXPECT_EQ(writeZrFile(readOnly, kNewContent), ZrWriteResult::CannotCreate);
+        EXPECT_EQ(writeZrFile(QDir(folder).filePath("nouvelle.txt"), kNewContent),
+                  ZrWriteResult::CannotCreate);
+    }
+    ASSERT_EQ(chmod(nativeName(folder).constData(), 0700), 0);
+    EXPECT_EQ(contentOf(writable), kNewContent);
+    EXPECT_EQ(inodeOf(writable), inode);
+    EXPECT_EQ(modeOf(writable), 0604U);
+    EXPECT_EQ(contentOf(readOnly), kOldContent);
+    EXPECT_EQ(entriesOf(folder), (QStringList{"protegee.txt", "zone.txt"}));
+}
+
+struct LinkCase {
+    const char* name;
+    bool targetExists;
+};
+
+std::ostream& operator<<(std::ostream& stream, const LinkCase& row) {
+    return stream << row.name;
+}
+
+const LinkCase kLinkCases[] = {
+    {"ToAFile", true},
+    {"ToNothingYet", false},
+};
+
+class ZrFileLinkTest : public ZrFileWriterTest, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(ZrFileLinkTest, IsFollowedAndStaysALink) {
+    ASSERT_TRUE(QDir().mkdir(path("zones")));
+    const QString target = path("zones/zone.txt");
+    if (GetParam().targetExists) {
+        writeFile(target, kOldContent);
+    }
+    const QString link = path("raccourci.txt");
+    ASSERT_TRUE(QFile::link("zones/zone.txt", link));
+    EXPECT_EQ(writeZrFile(link, kNewContent), ZrWriteResult::Written);
+    EXPECT_EQ(fileTypeOf(link), S_IFLNK);
+    EXPECT_EQ(contentOf(target), kNewContent);
+    EXPECT_EQ(entriesOf(path("zones")), QStringList{"zone.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZrFileLinkTest, testing::ValuesIn(kLinkCases),
+                         [](const testing::TestParamInfo<LinkCase>& info) { return info.param.name; });
+
+// Two links in a folder: one to a file that holds the old content, one to a name with no file.
+struct LinksNotToFollow {
+    QString target;
+    QString toTarget;
+    QString nothing;
+    QString toNothing;
+};
+
+LinksNotToFollow plantLinks(const QString& folder, const QString& target, const QString& nothing) {
+    writeFile(target, kOldContent);
+    const LinksNotToFollow links{target, QDir(folder).filePath("vers-zone.txt"), nothing,
+                                 QDir(folder).filePath("vers-rien.txt")};
+    EXPECT_TRUE(QFile::link(target, links.toTarget));
+    EXPECT_TRUE(QFile::link(nothing, links.toNothing));
+    return links;
+}
+
+// The writer follows neither link, and nothing behind them changes.
+void expectNeitherFollowed(const LinksNotToFollow& links) {
+    EXPECT_EQ(writeZrFile(links.toTarget, kNewContent), ZrWriteResult::CannotCreate);
+    EXPECT_EQ(writeZrFile(links.toNothing, kNewContent), ZrWriteResult::CannotCreate);
+    EXPECT_EQ(contentOf(links.target), kOldContent);
+    EXPECT_FALSE(QFile::exists(links.nothing));
+    EXPECT_EQ(fileTypeOf(links.toTarget), S_IFLNK);
+}
+
+// Links that the kernel declines to follow are not followed by other means: the writer leaves
+// the following to the kernel's own open. Here a mount that follows no link at all.
+TEST_F(ZrFileWriterOnLinuxTest, LinksTheKernelDoesNotFollowAreRefused) {
+    if (!isRoot()) {
+        GTEST_SKIP() << "a file system that follows no link needs a mount of the test's own, and root";
+    }
+    const QString folder = path("sans-liens");
+    if (!mountTmpfs(folder, 64 * 1024)) {
+        GTEST_SKIP() << "root without the right to mount a tmpfs (" << std::strerror(errno) << ")";
+    }
+    ASSERT_EQ(mount(nullptr, nativeName(folder).constData(), nullptr,
+                    MS_REMOUNT | MS_BIND | MS_NOSUID | MS_NODEV | MS_NOSYMFOLLOW, nullptr),
+              0)
+        << std::strerror(errno);
+    expectNeitherFollowed(plantLinks(folder, path("zone.txt"), path("absente.txt")));
+}
+
+bool kernelProtectsStickyFolderLinks() {
+    QFile setting("/proc/sys/fs/protected_symlinks");
+    return setting.open(QIODevice::ReadOnly) && setting.readAll().trimmed() == "1";
+}
+
+// The case the kernel's protection is for: another user plants a link in a shared folder such
+// as /tmp, pointing at a file of the user who is to write there.
+TEST_F(ZrFileWriterTest, LinkOfAnotherUserInStickyFolderIsRefusedWhereTheKernelProtectsSuchLinks) {
+    if (!isRoot() || !kernelProtectsStickyFolderLinks()) {
+        GTEST_SKIP() << "needs root, to give a link to another user, and fs.protected_symlinks = 1";
+    }
+    constexpr uid_t kAnotherUser = 65534;
+    const QString shared = path("partage");
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(chmod(nativeName(shared).constData(), 01777), 0);
+    const LinksNotToFollow planted = plantLinks(shared, path("a-moi.txt"), path("absente.txt"));
+    ASSERT_EQ(lchown(nativeName(planted.toTarget).constData(), kAnotherUser, kAnotherUser), 0);
+    ASSERT_EQ(lchown(nativeName(planted.toNothing).constData(), kAnotherUser, kAnotherUser), 0);
+    expectNeitherFollowed(planted);
 }
 #endif
 

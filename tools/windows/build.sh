@@ -9,8 +9,11 @@
 # 4. configures and builds the project for Windows in build-windows/, puts the DLLs beside the
 #    programs and tests in bin/, and fairezr.exe and fairezr-sim.exe with only what they load
 #    in deploy/, a folder that runs as it is on Windows;
-# 5. runs the project's tests under Wine and Xvfb with ctest, then the deployed programs in a
-#    window (programs_under_wine_test.sh), and prints "N passed, N failed" over both.
+# 5. makes of deploy/ the installer fairezr-<version>-windows-x64-setup.exe (makensis, from
+#    packaging/windows/fairezr.nsi) and the portable archive fairezr-<version>-windows-x64.zip;
+# 6. runs the project's tests under Wine and Xvfb with ctest, then the deployed programs in a
+#    window (programs_under_wine_test.sh), then the installer and the archive in a fresh Wine
+#    prefix (installer_under_wine_test.sh), and prints "N passed, N failed" over them all.
 #
 # Environment: BUILD_DIR (default <repo>/build-windows), JOBS (default: all cores),
 # XDG_CACHE_HOME (the cache goes to ${XDG_CACHE_HOME:-$HOME/.cache}/fairezr-windows).
@@ -21,6 +24,7 @@ windows_dir=$(cd "$(dirname "$0")" && pwd)
 source "$windows_dir/lib/common.sh"
 source "$windows_dir/lib/deploy.sh"
 source "$windows_dir/lib/wine.sh"
+source "$windows_dir/lib/installer.sh"
 source "$windows_dir/recipe/sources.sh"
 source "$windows_dir/recipe/qt.sh"
 source "$windows_dir/recipe/hidapi.sh"
@@ -85,7 +89,18 @@ build_project() {
     cp "$build_dir/bin/fairezr.exe" "$build_dir/bin/fairezr-sim.exe" "$deploy/"
     deploy_windows_runtime "$deploy" "$prefix" Core Gui Widgets
     check_dll_closure "$deploy"
+    strip_windows_binaries "$deploy"
+    cp "$FAIREZR_REPO_DIR/LICENSE" "$deploy/LICENSE.txt"
     say "The Windows programs, ready to run: $deploy"
+}
+
+package_project() {
+    local settings=$build_dir/packaging/windows/settings.nsh
+    local name
+    name=fairezr-$(windows_version "$settings")-windows-x64
+    say "The installer $name-setup.exe and the portable archive $name.zip"
+    build_installer "$build_dir/deploy" "$settings" "$build_dir/$name-setup.exe"
+    build_portable_archive "$build_dir/deploy" "$build_dir/$name.zip"
 }
 
 # What the test runs passed and failed, added up for the summary at the end.
@@ -100,6 +115,18 @@ add_counts() {
     fi
     tests_passed=$((tests_passed + $1))
     tests_failed=$((tests_failed + $2))
+}
+
+# run_checks LOG SCRIPT ARGUMENT...: runs a script of checks, its output in LOG too, and adds
+# the "N passed, N failed" it prints last.
+run_checks() {
+    local log=$1
+    shift
+    set +e
+    "$@" 2>&1 | tee "$log"
+    set -e
+    add_counts "$(sed -nE 's/^([0-9]+) passed, [0-9]+ failed$/\1/p' "$log" | tail -n 1)" \
+        "$(sed -nE 's/^[0-9]+ passed, ([0-9]+) failed$/\1/p' "$log" | tail -n 1)"
 }
 
 run_project_tests() {
@@ -119,14 +146,22 @@ run_project_tests() {
     total=$(sed -nE 's/^[0-9]+% tests passed, [0-9]+ tests failed out of ([0-9]+)$/\1/p' "$log" | tail -n 1)
     add_counts "${total:+$((total - failed))}" "$failed"
 
+    say "Two zones exported through the system's save dialog under Wine"
+    run_checks "$build_dir/windows-save-dialog-test.log" \
+        "$FAIREZR_WINDOWS_DIR/save_dialog_under_wine_test.sh" "$build_dir/deploy" "$artifacts"
+
+    say "The zone journal's kill test under Wine"
+    run_checks "$build_dir/windows-zone-journal-test.log" \
+        "$FAIREZR_WINDOWS_DIR/zone_journal_kill_under_wine_test.sh" "$build_dir/deploy" "$artifacts"
+
     say "The deployed programs in a window under Wine: fairezr-sim.exe and fairezr.exe"
-    log=$build_dir/windows-programs-test.log
-    set +e
-    "$FAIREZR_WINDOWS_DIR/programs_under_wine_test.sh" "$build_dir/deploy" "$artifacts" 2>&1 | tee "$log"
-    set -e
-    add_counts "$(sed -nE 's/^([0-9]+) passed, [0-9]+ failed$/\1/p' "$log" | tail -n 1)" \
-        "$(sed -nE 's/^[0-9]+ passed, ([0-9]+) failed$/\1/p' "$log" | tail -n 1)"
+    run_checks "$build_dir/windows-programs-test.log" \
+        "$FAIREZR_WINDOWS_DIR/programs_under_wine_test.sh" "$build_dir/deploy" "$artifacts"
     wineserver --kill || true
+
+    say "The installer and the portable archive in a fresh Wine prefix"
+    run_checks "$build_dir/windows-installer-test.log" \
+        "$FAIREZR_WINDOWS_DIR/installer_under_wine_test.sh" "$build_dir" "$artifacts"
     say "Screenshots: $artifacts"
 }
 
@@ -135,7 +170,7 @@ main() {
     start=$(now)
     say "Debian packages for the Windows build"
     "$FAIREZR_REPO_DIR/tools/install-packages.sh" "$FAIREZR_WINDOWS_DIR/packages.txt" \
-        "$FAIREZR_WINDOWS_DIR/test-packages.txt"
+        "$FAIREZR_WINDOWS_DIR/test-packages.txt" "$FAIREZR_WINDOWS_DIR/installer-packages.txt"
     ensure_deb_src
 
     local cache
@@ -150,6 +185,7 @@ main() {
     wine_prepare_prefix "$build_dir/wine-prefix"
     run_smoke_test "$cache/prefix"
     build_project "$cache/prefix"
+    package_project
     run_project_tests
     say "Windows build and tests done in $(elapsed_since "$start")"
     printf '%d passed, %d failed\n' "$tests_passed" "$tests_failed"

@@ -8,6 +8,9 @@
 #   check_dll_closure DIR
 #       fails when a program or DLL in DIR imports a DLL that is neither in DIR nor part of
 #       Windows (as Wine provides it)
+#   strip_windows_binaries DIR
+#       removes the symbols and debugging sections of the programs and DLLs in DIR: what is
+#       shipped (the mingw C++ runtime alone carries 20 MB of them)
 
 FAIREZR_WINE_SYSTEM_DLLS=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
 
@@ -50,4 +53,8 @@ check_dll_closure() {
         done < <("$FAIREZR_MINGW_TRIPLET-objdump" -p "$binary" | sed -n 's/^[[:space:]]*DLL Name: //p')
     done < <(find "$dir" -maxdepth 2 \( -iname '*.exe' -o -iname '*.dll' \) -print0)
     [ "$missing" -eq 0 ] || fail "the Windows programs in $dir lack DLLs"
+}
+
+strip_windows_binaries() {
+    find "$1" \( -iname '*.exe' -o -iname '*.dll' \) -exec "$FAIREZR_MINGW_TRIPLET-strip" --strip-unneeded {} +
 }

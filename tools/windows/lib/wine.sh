@@ -9,25 +9,33 @@
 FAIREZR_WINE_FONTS=(
     /usr/share/wine/fonts/*.ttf
     /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf
+    /usr/share/fonts/truetype/liberation/LiberationSansNarrow-*.ttf
     /usr/share/fonts/truetype/liberation/LiberationMono-*.ttf
     /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
     /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+    /usr/share/fonts/opentype/urw-base35/NimbusSans-*.otf
 )
 
 # Fonts that Windows programs ask for by name, and the free font drawn instead. Qt asks for
-# Segoe UI; without a replacement, text in line edits is drawn blank.
+# Segoe UI; without a replacement, text in line edits is drawn blank. The program's design asks
+# for MS Sans Serif and Arial Narrow, which Windows has: Nimbus Sans stands in for the first
+# (Liberation Sans's widths, and a bold that Wine draws as bold at 11 px, where Liberation
+# Sans's reads as regular), Liberation Sans Narrow for the second.
 FAIREZR_WINE_FONT_REPLACEMENTS=(
     "Segoe UI=Liberation Sans"
     "Arial=Liberation Sans"
     "Courier New=Liberation Mono"
+    "MS Sans Serif=Nimbus Sans"
+    "Arial Narrow=Liberation Sans Narrow"
 )
 
 wine_export_environment() {
     export WINEPREFIX=$1
     export WINEARCH=win64
     # Neither the .NET runtime (Mono) nor the HTML engine (Gecko): nothing here needs them,
-    # and Wine would otherwise ask to install them.
-    export WINEDLLOVERRIDES="mscoree,mshtml="
+    # and Wine would otherwise ask to install them. Nor winemenubuilder, which would copy each
+    # Start-menu shortcut an installer makes into this machine's own desktop menus.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
     export WINEDEBUG=${WINEDEBUG:--all}
     # Wine hands QT_* variables to Windows programs only as WINEQT_*. Under Wine, QtTest
     # writes to the debugger output unless told to log to stderr.

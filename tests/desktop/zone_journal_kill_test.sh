@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The zone journal end to end on the real program with the simulated sensor: a zone killed with
+# SIGKILL is offered back at the next start and exports as if nothing had happened, "&Non"
+# gives it up, and a second program started meanwhile leaves the first one's journal alone.
+# Usage: zone_journal_kill_test.sh FAIREZR-SIM
+set -u
+if [ -z "${FAIREZR_INSIDE_X:-}" ]; then
+    FAIREZR_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
+fi
+program=$1
+# shellcheck source=SCRIPTDIR/x11_session.sh
+. "$(dirname "$0")/x11_session.sh"
+# shellcheck source=SCRIPTDIR/operator_actions.sh
+. "$(dirname "$0")/operator_actions.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The program's data folder, ~/.local/share/fairezr-sim, in the test's own folder.
+export XDG_DATA_HOME=$work/data
+journal_folder=$XDG_DATA_HOME/fairezr-sim
+start_program() {
+    "$program" --script "$1" 2>"$2" &
+    pid=$!
+}
+typed_name() { printf '%s' "$1"; }
+# shellcheck source=SCRIPTDIR/zone_journal_flows.sh
+. "$(dirname "$0")/zone_journal_flows.sh"
+
+# second_program_leaves_the_journal_alone: a program started while another keeps its journal
+# neither offers that journal nor changes it, not even when it is closed with "&Oui".
+second_program_leaves_the_journal_alone() {
+    rm -rf "$journal_folder"
+    start_and_find "$work/zone.script" second-first || return
+    local first_pid=$pid first_window=$window
+    landmark "POTEAU"
+    check "the first program's landmark is in the journal" wait_for_journal '"Memo1": "00412\n"'
+    local kept
+    kept=$(od -An -tx1 "$journal")
+
+    "$program" --script "$work/restart.script" 2>"$work/second-stderr.txt" &
+    local second_pid=$!
+    local second_window=""
+    for _ in $(seq 300); do
+        second_window=$(xdotool search --all --onlyvisible --pid "$second_pid" --name "^${FAIREZR_CAPTION}\$" 2>/dev/null | head -n 1)
+        [ -n "$second_window" ] && break
+        sleep 0.1
+    done
+    check "the second program opens its window" test -n "$second_window"
+    sleep 2
+    check "the second program offers nothing" no_window_named "$program_title"
+    check "the second program says on standard error that it keeps no journal" \
+        grep -q '^fairezr: another running program keeps the zone journal in ' "$work/second-stderr.txt"
+    window=$second_window
+    xdotool windowactivate --sync "$window"
+    landmark "PONT"
+    check "the second program ends on Alt+F4 and Oui" close_with_oui "$second_pid"
+    check "the first program's journal is as it was" test "$(od -An -tx1 "$journal")" = "$kept"
+
+    window=$first_window
+    pid=$first_pid
+    check "the first program ends on Alt+F4 and Oui" close_with_oui "$pid"
+    check "Oui takes the first program's journal away" no_journal_left
+    [ "$exit_code" -ne 124 ] || kill_program
+}
+
+start_window_manager || exit 1
+killed_zone_comes_back linux
+killed_zone_given_up linux
+second_program_leaves_the_journal_alone
+kill "$window_manager" 2>/dev/null
+finish

@@ -1,0 +1,78 @@
+# shellcheck shell=bash
+# Checks of a Windows program's window under Wine, as an operator sees it. Sourced, after
+# tests/desktop/x11_session.sh (check, wait_for_window, wait_for_exit, screenshot), by a script
+# that has set `work` to a scratch folder.
+#
+#   check_simulator_window NAME PID
+#       fairezr-sim.exe, started as PID: its window opens with its caption, the simulated sensor
+#       connects (the USB square turns green), the live distance moves, Alt+F4 asks the close
+#       question and "Oui" ends the program with exit code 0; NAME starts each check's line
+#   close_with_oui NAME PID WINDOW
+#       the last of those checks alone
+#   pixels_of COLOUR IMAGE, window_shot WINDOW FILE
+# shellcheck disable=SC2154 # work is the sourcing script's, exit_code x11_session.sh's
+
+# The USB square's colours (its 25 px panel shows 23 x 23 px of colour), and the area of the
+# window where the live distance is drawn.
+readonly connected_green='rgb(0,128,0)'
+readonly square_pixels=400
+readonly distance_area=400x50+0+0
+
+# pixels_of COLOUR IMAGE: how many pixels of IMAGE are exactly COLOUR.
+pixels_of() {
+    convert "$2" -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+# window_shot WINDOW FILE: the window's client area alone, for counting its pixels.
+window_shot() {
+    import -window "$1" "$2"
+}
+
+# wait_for_green WINDOW: true once the window shows the USB square in green, within 30 s.
+wait_for_green() {
+    local count
+    for _ in $(seq 60); do
+        window_shot "$1" "$work/green.png" 2>/dev/null &&
+            count=$(pixels_of "$connected_green" "$work/green.png") &&
+            [ "$count" -ge "$square_pixels" ] && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# distance_moves WINDOW: true when the distance area differs between two shots 1.5 s apart.
+distance_moves() {
+    window_shot "$1" "$work/before.png" && sleep 1.5 && window_shot "$1" "$work/after.png" || return 1
+    [ "$(convert "$work/before.png" -crop "$distance_area" +repage rgb:- | sha256sum)" != \
+        "$(convert "$work/after.png" -crop "$distance_area" +repage rgb:- | sha256sum)" ]
+}
+
+close_with_oui() {
+    local name=$1 pid=$2 window=$3
+    xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+    local question
+    question=$(wait_for_window "Avertissement" 20) || true
+    check "$name: Alt+F4 asks the close question" test -n "$question"
+    if [ -n "$question" ]; then
+        screenshot "${name// /-}-close-question.png"
+        sleep 0.5
+        xdotool windowactivate --sync "$question" key Return
+    fi
+    wait_for_exit "$pid" 20 || true
+    check "$name: Enter answers Oui, the program ends with exit code 0 (got $exit_code)" test "$exit_code" -eq 0
+    [ "$exit_code" -ne 124 ] || kill "$pid" 2>/dev/null || true
+}
+
+check_simulator_window() {
+    local name=$1 pid=$2 window
+    window=$(wait_for_window "$FAIREZR_CAPTION" 30) || true
+    check "$name: the window opens with its caption" test -n "$window"
+    if [ -z "$window" ]; then
+        kill "$pid" 2>/dev/null || true
+        return
+    fi
+    check "$name: the simulated sensor connects, the USB square turns green" wait_for_green "$window"
+    check "$name: the live distance moves" distance_moves "$window"
+    screenshot "${name// /-}-window.png"
+    close_with_oui "$name" "$pid" "$window"
+}
