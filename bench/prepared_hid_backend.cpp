@@ -2,6 +2,8 @@
 
 #include "device_event_hook.h"
 
+#include <atomic>
+
 namespace bench {
 
 namespace {
@@ -12,17 +14,30 @@ class PreparedDevice final : public sensor::HidDevice {
 public:
     explicit PreparedDevice(std::shared_ptr<PreparedReports> reports) : reports_(std::move(reports)) {}
 
-    int read(std::span<std::uint8_t> buffer, int timeoutMilliseconds) override {
-        return reports_->read(buffer, timeoutMilliseconds);
+    // Waits for the reports in slices, to notice an interruption.
+    ReadResult read(std::span<std::uint8_t> buffer) override {
+        while (!interrupted_) {
+            const int received = reports_->read(buffer, kSliceMilliseconds);
+            if (received > 0) {
+                return ReadResult::report(static_cast<std::size_t>(received));
+            }
+            if (received < 0) {
+                return ReadResult::failed("the read buffer has no room for the report ID and its byte");
+            }
+        }
+        return ReadResult::interrupted();
     }
-    std::string error() override { return "the read buffer has no room for the report ID and its byte"; }
+    void interrupt() override { interrupted_ = true; }
     std::optional<std::vector<std::uint8_t>> reportDescriptor(std::string& error) override {
         error = "the prepared sensor has no descriptor: its reads start with the report ID";
         return std::nullopt;
     }
 
 private:
+    static constexpr int kSliceMilliseconds = 50;
+
     std::shared_ptr<PreparedReports> reports_;
+    std::atomic<bool> interrupted_{false};
 };
 
 // Nothing ever changes: waits for stop() alone.
@@ -123,19 +138,22 @@ bool PreparedHidBackend::init(std::string&) {
 }
 
 std::vector<sensor::HidDeviceInfo> PreparedHidBackend::enumerate() {
-    return {{kSensorPath, static_cast<std::uint16_t>(sensor::kSensorVendorId),
+    return {{kSensorPath,
+             {},
+             static_cast<std::uint16_t>(sensor::kSensorVendorId),
              static_cast<std::uint16_t>(sensor::kSensorProductId)}};
 }
 
-std::unique_ptr<sensor::HidDevice> PreparedHidBackend::open(const std::string& path, std::string& error) {
+std::unique_ptr<sensor::HidDevice> PreparedHidBackend::open(const std::string& path,
+                                                            sensor::OpenError& error) {
     if (path != kSensorPath) {
-        error = "no such device";
+        error = {.reason = "no such device", .accessDenied = false};
         return nullptr;
     }
     return std::make_unique<PreparedDevice>(reports_);
 }
 
-std::unique_ptr<sensor::DeviceChangeNotifier> PreparedHidBackend::watchChanges() {
+std::unique_ptr<sensor::DeviceChangeNotifier> PreparedHidBackend::watchChanges(sensor::Diagnostics&) {
     return std::make_unique<QuietNotifier>();
 }
 

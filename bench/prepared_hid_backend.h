@@ -35,7 +35,8 @@ public:
     // When each end-of-frame byte (tag 0xF) of the last start() left read(), in order.
     std::vector<Clock::time_point> endOfFrameDepartures() const;
 
-    // The device side: HidDevice::read()'s contract.
+    // The device side: waits up to the time-out for one report; its size, 0 when none came in
+    // time, -1 when the buffer cannot hold it.
     int read(std::span<std::uint8_t> buffer, int timeoutMilliseconds);
 
 private:
@@ -57,11 +58,11 @@ public:
     explicit PreparedHidBackend(std::shared_ptr<PreparedReports> reports) : reports_(std::move(reports)) {}
 
     bool init(std::string& error) override;
-    void exit() override {}
+    bool exit() override { return true; }
     std::vector<sensor::HidDeviceInfo> enumerate() override;
-    std::unique_ptr<sensor::HidDevice> open(const std::string& path, std::string& error) override;
+    std::unique_ptr<sensor::HidDevice> open(const std::string& path, sensor::OpenError& error) override;
     bool readsStartWithReportId() const override { return true; }
-    std::unique_ptr<sensor::DeviceChangeNotifier> watchChanges() override;
+    std::unique_ptr<sensor::DeviceChangeNotifier> watchChanges(sensor::Diagnostics& diagnostics) override;
 
 private:
     std::shared_ptr<PreparedReports> reports_;

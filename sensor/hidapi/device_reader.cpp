@@ -5,16 +5,39 @@
 
 namespace sensor {
 
-namespace {
+// The failures since the last report, told once when they outlast kFailureReportDelay.
+class DeviceReader::FailureRun {
+public:
+    explicit FailureRun(const Listener& listener) : listener_(listener) {}
 
-// Short, so that a stop is noticed promptly; a report that comes is returned at once.
-constexpr int kReadTimeoutMilliseconds = 50;
+    void failed(const std::string& reason) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!failing_) {
+            failing_ = true;
+            start_ = now;
+        }
+        if (!told_ && now - start_ >= kFailureReportDelay) {
+            listener_.failing(reason);
+            told_ = true;
+        }
+    }
 
-} // namespace
+    void ended() {
+        failing_ = false;
+        told_ = false;
+    }
 
-DeviceReader::DeviceReader(std::unique_ptr<HidDevice> device, ReportFraming framing, Listener listener)
-    : framing_(framing), listener_(std::move(listener)),
-      thread_(&DeviceReader::run, this, std::move(device)) {}
+private:
+    const Listener& listener_;
+    bool failing_ = false;
+    std::chrono::steady_clock::time_point start_{};
+    bool told_ = false;
+};
+
+DeviceReader::DeviceReader(std::unique_ptr<HidDevice> device, Opener reopen, ReportFraming framing,
+                           Listener listener)
+    : reopen_(std::move(reopen)), framing_(framing), listener_(std::move(listener)),
+      openDevice_(device.get()), thread_(&DeviceReader::run, this, std::move(device)) {}
 
 DeviceReader::~DeviceReader() {
     requestStop();
@@ -22,7 +45,14 @@ DeviceReader::~DeviceReader() {
 }
 
 void DeviceReader::requestStop() {
-    stopRequested_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        if (openDevice_ != nullptr) {
+            openDevice_->interrupt();
+        }
+    }
+    stopRequested_.notify_all();
 }
 
 bool DeviceReader::running() const {
@@ -31,22 +61,60 @@ bool DeviceReader::running() const {
 
 void DeviceReader::run(std::unique_ptr<HidDevice> device) {
     const std::size_t idRoom = framing_ == ReportFraming::DataOnly ? 1 : 0;
-    while (!stopRequested_) {
+    FailureRun failures(listener_);
+    int failedReads = 0;
+    std::chrono::milliseconds backOff = kFirstBackOff;
+    for (;;) {
+        if (!device) {
+            if (waitForStop(backOff)) {
+                break;
+            }
+            backOff = std::min(backOff * 2, kLongestBackOff);
+            OpenError error;
+            device = reopen_(error);
+            if (!device) {
+                failures.failed(error.reason);
+                continue;
+            }
+            if (!adopt(device.get())) {
+                break;
+            }
+        }
         InputReport report;
         const std::span<std::uint8_t> room = std::span(report.bytes).subspan(idRoom);
-        const int received = device->read(room, kReadTimeoutMilliseconds);
-        if (received < 0) {
-            listener_.failed(device->error());
+        const HidDevice::ReadResult result = device->read(room);
+        if (result.status == HidDevice::ReadStatus::Report) {
+            failures.ended();
+            failedReads = 0;
+            backOff = kFirstBackOff;
+            report.size = idRoom + std::min(result.size, room.size());
+            listener_.report(report);
+        } else if (result.status == HidDevice::ReadStatus::Failed) {
+            failures.failed(result.error);
+            if (++failedReads == kReadsBeforeReopening) {
+                failedReads = 0;
+                adopt(nullptr);
+                device.reset();
+            }
+        } else if (result.status == HidDevice::ReadStatus::Gone) {
             running_ = false;
             break;
+        } else {
+            break; // interrupted: only requestStop() interrupts
         }
-        if (received == 0) {
-            continue;
-        }
-        report.size = idRoom + std::min(static_cast<std::size_t>(received), room.size());
-        listener_.report(report);
     }
-    device.reset();
+    adopt(nullptr);
+}
+
+bool DeviceReader::adopt(HidDevice* device) {
+    std::lock_guard lock(mutex_);
+    openDevice_ = device;
+    return !stopping_;
+}
+
+bool DeviceReader::waitForStop(std::chrono::milliseconds time) {
+    std::unique_lock lock(mutex_);
+    return stopRequested_.wait_for(lock, time, [this] { return stopping_; });
 }
 
 } // namespace sensor

@@ -4,8 +4,11 @@
 #include "input_report.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -18,36 +21,61 @@ enum class ReportFraming {
 };
 
 // Reads the input reports of one open device on a thread of its own, until it is stopped or
-// the device fails. The thread owns the device: it alone reads it, and it closes it as it
-// ends. The listener is called on that thread.
+// the device is gone. The thread owns the device: it alone reads it, closes it and opens it
+// again. A failed read is tried again at once; a device that keeps failing is closed and
+// opened again, ever less often, up to once every kLongestBackOff. The listener is called on
+// that thread.
 class DeviceReader {
 public:
+    static constexpr int kReadsBeforeReopening = 3;
+    static constexpr std::chrono::milliseconds kFirstBackOff{10};
+    static constexpr std::chrono::milliseconds kLongestBackOff{1000};
+    // Failures that end sooner, as when the device is pulled out and the reader stopped, are
+    // not worth a line.
+    static constexpr std::chrono::milliseconds kFailureReportDelay{1000};
+
     struct Listener {
         // Each report, in arrival order.
         std::function<void(const InputReport&)> report;
-        // Once, with the error, when reading ends on a failure of the device.
-        std::function<void(const std::string&)> failed;
+        // Once per run of failures that has lasted kFailureReportDelay, with the last reason;
+        // the reader goes on trying.
+        std::function<void(const std::string&)> failing;
     };
+    // Opens the same device again, or returns nothing with the reason.
+    using Opener = std::function<std::unique_ptr<HidDevice>(OpenError&)>;
 
-    DeviceReader(std::unique_ptr<HidDevice> device, ReportFraming framing, Listener listener);
+    DeviceReader(std::unique_ptr<HidDevice> device, Opener reopen, ReportFraming framing, Listener listener);
     // Stops the thread and waits for it.
     ~DeviceReader();
     DeviceReader(const DeviceReader&) = delete;
     DeviceReader& operator=(const DeviceReader&) = delete;
 
-    // Asks the thread to end within one read timeout, without waiting for it.
+    // Asks the thread to end, without waiting for it: a read in progress is interrupted.
     void requestStop();
 
-    // False once the thread has ended on a failure of the device.
+    // False once the thread has ended because the device is gone.
     bool running() const;
 
 private:
-    void run(std::unique_ptr<HidDevice> device);
+    class FailureRun;
 
+    void run(std::unique_ptr<HidDevice> device);
+    // Makes the device the one that requestStop() interrupts; false, once stopping.
+    bool adopt(HidDevice* device);
+    // Waits the time given, or less when asked to stop; true when asked.
+    bool waitForStop(std::chrono::milliseconds time);
+
+    const Opener reopen_;
     const ReportFraming framing_;
     const Listener listener_;
-    std::atomic<bool> stopRequested_{false};
     std::atomic<bool> running_{true};
+
+    // Guards the two below: the reader thread sets the open device, requestStop() reads it.
+    std::mutex mutex_;
+    std::condition_variable stopRequested_;
+    HidDevice* openDevice_ = nullptr;
+    bool stopping_ = false;
+
     std::thread thread_; // last: starts once everything it uses exists
 };
 

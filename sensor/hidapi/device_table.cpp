@@ -6,30 +6,38 @@
 namespace sensor {
 
 DeviceTable::Changes DeviceTable::update(const std::vector<HidDeviceInfo>& attached) {
-    Changes changes;
-    std::set<std::string> listed;
+    std::map<std::string, const HidDeviceInfo*> listed;
     for (const HidDeviceInfo& info : attached) {
-        if (!listed.insert(info.path).second || attachedByPath_.contains(info.path)) {
-            continue;
-        }
-        const DeviceHandle handle = ++lastIssued_;
-        devices_.emplace(handle, Device(info));
-        attachedByPath_.emplace(info.path, handle);
-        changes.plugged.push_back(handle);
+        listed.emplace(info.path, &info);
     }
-    for (auto entry = attachedByPath_.begin(); entry != attachedByPath_.end();) {
-        if (listed.contains(entry->first)) {
-            ++entry;
-            continue;
+
+    Changes changes;
+    for (const auto& [path, handle] : attachedByPath_) {
+        const auto found = listed.find(path);
+        if (found == listed.end() || found->second->instance != attached_.at(handle).instance) {
+            changes.unplugged.push_back(handle);
         }
-        changes.unplugged.push_back(entry->second);
-        entry = attachedByPath_.erase(entry);
     }
     std::sort(changes.unplugged.begin(), changes.unplugged.end());
     for (const DeviceHandle handle : changes.unplugged) {
-        Device& device = devices_.at(handle);
-        device.attached = false;
-        device.pending.clear();
+        const auto device = attached_.find(handle);
+        attachedByPath_.erase(device->second.path);
+        gone_.emplace(handle, device->second.ids);
+        attached_.erase(device);
+    }
+    while (gone_.size() > kGoneDevicesKept) {
+        gone_.erase(gone_.begin());
+    }
+
+    std::set<std::string> seen;
+    for (const HidDeviceInfo& info : attached) {
+        if (!seen.insert(info.path).second || attachedByPath_.contains(info.path)) {
+            continue;
+        }
+        const DeviceHandle handle = ++lastIssued_;
+        attached_.emplace(handle, Device(info));
+        attachedByPath_.emplace(info.path, handle);
+        changes.plugged.push_back(handle);
     }
     return changes;
 }
@@ -39,8 +47,8 @@ void DeviceTable::detachAll() {
 }
 
 DeviceHandle DeviceTable::find(std::uint32_t vendorId, std::uint32_t productId) const {
-    for (const auto& [handle, device] : devices_) {
-        if (device.attached && device.vendorId == vendorId && device.productId == productId) {
+    for (const auto& [handle, device] : attached_) {
+        if (device.ids.vendorId == vendorId && device.ids.productId == productId) {
             return handle;
         }
     }
@@ -48,21 +56,21 @@ DeviceHandle DeviceTable::find(std::uint32_t vendorId, std::uint32_t productId) 
 }
 
 std::uint32_t DeviceTable::vendorId(DeviceHandle device) const {
-    const Device* found = findIssued(device);
-    return found ? found->vendorId : 0;
+    const std::optional<Ids> ids = idsOf(device);
+    return ids ? ids->vendorId : 0;
 }
 
 std::uint32_t DeviceTable::productId(DeviceHandle device) const {
-    const Device* found = findIssued(device);
-    return found ? found->productId : 0;
+    const std::optional<Ids> ids = idsOf(device);
+    return ids ? ids->productId : 0;
 }
 
 std::optional<std::string> DeviceTable::attachedPath(DeviceHandle device) const {
-    const Device* found = findIssued(device);
-    if (!found || !found->attached) {
+    const auto found = attached_.find(device);
+    if (found == attached_.end()) {
         return std::nullopt;
     }
-    return found->path;
+    return found->second.path;
 }
 
 bool DeviceTable::push(DeviceHandle device, const InputReport& report) {
@@ -94,13 +102,18 @@ bool DeviceTable::noteOpenFailure(DeviceHandle device) {
 }
 
 DeviceTable::Device* DeviceTable::findAttached(DeviceHandle device) {
-    const auto found = devices_.find(device);
-    return found != devices_.end() && found->second.attached ? &found->second : nullptr;
+    const auto found = attached_.find(device);
+    return found != attached_.end() ? &found->second : nullptr;
 }
 
-const DeviceTable::Device* DeviceTable::findIssued(DeviceHandle device) const {
-    const auto found = devices_.find(device);
-    return found != devices_.end() ? &found->second : nullptr;
+std::optional<DeviceTable::Ids> DeviceTable::idsOf(DeviceHandle device) const {
+    if (const auto found = attached_.find(device); found != attached_.end()) {
+        return found->second.ids;
+    }
+    if (const auto found = gone_.find(device); found != gone_.end()) {
+        return found->second;
+    }
+    return std::nullopt;
 }
 
 } // namespace sensor

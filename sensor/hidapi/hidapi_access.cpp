@@ -26,12 +26,12 @@ void HidapiAccess::Connect(MessageTarget* window) {
     }
     std::string error;
     if (!backend_->init(error)) {
-        diagnose("fairezr: the HID library cannot start: " + error);
+        diagnostics_.line("fairezr: the HID library cannot start: " + error);
         return;
     }
     window_ = window;
     // Watching starts before the first enumeration, so that no change in between is missed.
-    notifier_ = backend_->watchChanges();
+    notifier_ = backend_->watchChanges(diagnostics_);
     publish(backend_->enumerate(), ListChangedEvent::Always);
     watcher_ = std::thread(&HidapiAccess::watchChanges, this);
 }
@@ -50,10 +50,13 @@ void HidapiAccess::Disconnect() {
             readers.push_back(std::move(reader));
         }
         readers_.clear();
+        unopened_.clear();
         table_.detachAll();
     }
     stopAll(readers);
-    backend_->exit();
+    if (!backend_->exit()) {
+        diagnostics_.line("fairezr: the HID library did not stop cleanly");
+    }
     window_ = nullptr;
 }
 
@@ -100,9 +103,12 @@ bool HidapiAccess::SetReadNotify(DeviceHandle device, bool notify) {
             if (notify && reader->second->running()) {
                 return true;
             }
-            // Switched off, or ended on a failure of the device: this one is finished.
+            // Switched off, or ended as its device went: this one is finished.
             previous = std::move(reader->second);
             readers_.erase(reader);
+        }
+        if (!notify) {
+            unopened_.erase(device);
         }
     }
     previous.reset();
@@ -112,6 +118,7 @@ bool HidapiAccess::SetReadNotify(DeviceHandle device, bool notify) {
 void HidapiAccess::watchChanges() {
     while (notifier_->waitForChange()) {
         publish(backend_->enumerate(), ListChangedEvent::OnChange);
+        retryUnopened();
     }
 }
 
@@ -123,6 +130,7 @@ void HidapiAccess::publish(const std::vector<HidDeviceInfo>& attached, ListChang
         std::lock_guard lock(mutex_);
         changes = table_.update(attached);
         for (const DeviceHandle device : changes.unplugged) {
+            unopened_.erase(device);
             const auto reader = readers_.find(device);
             if (reader != readers_.end()) {
                 goneReaders.push_back(std::move(reader->second));
@@ -144,35 +152,69 @@ void HidapiAccess::publish(const std::vector<HidDeviceInfo>& attached, ListChang
     window_->postMessage(kHidEventMessage, kDeviceListChanged, 0);
 }
 
+// The devices whose reading was asked but which could not be opened: the change may be the
+// one that lets the user open them (udev applied a rule, the session got its access).
+void HidapiAccess::retryUnopened() {
+    std::vector<std::pair<DeviceHandle, std::string>> unopened;
+    {
+        std::lock_guard lock(mutex_);
+        for (const DeviceHandle device : unopened_) {
+            if (const std::optional<std::string> path = table_.attachedPath(device)) {
+                unopened.emplace_back(device, *path);
+            }
+        }
+    }
+    for (const auto& [device, path] : unopened) {
+        startReading(device, path);
+    }
+}
+
 bool HidapiAccess::startReading(DeviceHandle device, const std::string& path) {
-    std::string error;
+    std::lock_guard starting(startMutex_);
+    {
+        std::lock_guard lock(mutex_);
+        if (readers_.contains(device)) {
+            return true;
+        }
+    }
+    OpenError error;
     std::unique_ptr<HidDevice> hid = backend_->open(path, error);
     if (!hid) {
         bool first = false;
         {
             std::lock_guard lock(mutex_);
+            if (table_.attachedPath(device)) {
+                unopened_.insert(device);
+            }
             first = table_.noteOpenFailure(device);
         }
         if (first) {
-            diagnose(openFailureMessage(path, error));
+            diagnostics_.line(openFailureMessage(path, error));
         }
         return false;
     }
     const ReportFraming framing = framingOf(*hid, path);
     DeviceReader::Listener listener{
         .report = [this, device](const InputReport& report) { queueReport(device, report); },
-        .failed =
-            [this, path](const std::string& readError) {
-                diagnose("fairezr: reading the HID device " + path + " stopped: " + readError);
+        .failing =
+            [this, path](const std::string& reason) {
+                diagnostics_.line("fairezr: reading the HID device " + path + " fails (" + reason +
+                                  "); trying again until it works or is pulled out");
             }};
+    DeviceReader::Opener reopen = [this, path](OpenError& reopenError) {
+        return backend_->open(path, reopenError);
+    };
+    auto reader =
+        std::make_unique<DeviceReader>(std::move(hid), std::move(reopen), framing, std::move(listener));
     {
         std::lock_guard lock(mutex_);
-        // The device may have gone while it was being opened; then it is closed below, unlocked.
         if (table_.attachedPath(device)) {
-            readers_[device] = std::make_unique<DeviceReader>(std::move(hid), framing, std::move(listener));
+            readers_[device] = std::move(reader);
+            unopened_.erase(device);
             return true;
         }
     }
+    // The device went while it was being opened: its reader ends here, unlocked.
     return false;
 }
 
@@ -184,8 +226,8 @@ ReportFraming HidapiAccess::framingOf(HidDevice& device, const std::string& path
     std::string error;
     const std::optional<std::vector<std::uint8_t>> descriptor = device.reportDescriptor(error);
     if (!descriptor) {
-        diagnose("fairezr: the report descriptor of the HID device " + path + " is unknown (" + error +
-                 "); its reports are taken to carry no report ID");
+        diagnostics_.line("fairezr: the report descriptor of the HID device " + path + " is unknown (" +
+                          error + "); its reports are taken to carry no report ID");
         return ReportFraming::DataOnly;
     }
     return reportDescriptorDeclaresReportIds(*descriptor) ? ReportFraming::IdFirst : ReportFraming::DataOnly;
@@ -202,12 +244,7 @@ void HidapiAccess::queueReport(DeviceHandle device, const InputReport& report) {
     }
 }
 
-void HidapiAccess::diagnose(const std::string& line) {
-    std::lock_guard lock(diagnosticsMutex_);
-    diagnostics_ << line << std::endl;
-}
-
-// All are asked first, so that they end together within one read timeout.
+// All are asked first, so that they end together.
 void HidapiAccess::stopAll(Readers& readers) {
     for (const auto& reader : readers) {
         reader->requestStop();

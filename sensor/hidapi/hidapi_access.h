@@ -2,6 +2,7 @@
 
 #include "device_reader.h"
 #include "device_table.h"
+#include "diagnostics.h"
 #include "hid_access.h"
 #include "hid_backend.h"
 
@@ -9,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,9 +20,12 @@ namespace sensor {
 // The HID access layer on hidapi. A watcher thread re-enumerates the devices whenever the
 // backend's notifier reports a change and posts the plug, unplug and list changed events;
 // each device whose read notification is on has a reader thread of its own, whose reports
-// wait in a queue per device until Read() takes them.
+// wait in a queue per device until Read() takes them. A device whose read notification was
+// asked but that could not be opened is tried again at every change the notifier reports,
+// such as udev applying a rule to it: reading then starts without a re-plug.
 //
-// Diagnostics (a device that cannot be opened, reading that stopped) are single lines.
+// Diagnostics (a device that cannot be opened, reading that keeps failing) are single lines,
+// all through one stream; a device pulled out prints nothing.
 class HidapiAccess final : public HidAccess {
 public:
     // On the real hidapi library; diagnostics go to standard error.
@@ -47,27 +52,31 @@ private:
 
     void watchChanges();
     void publish(const std::vector<HidDeviceInfo>& attached, ListChangedEvent listChanged);
+    void retryUnopened();
     bool startReading(DeviceHandle device, const std::string& path);
     ReportFraming framingOf(HidDevice& device, const std::string& path);
     void queueReport(DeviceHandle device, const InputReport& report);
-    void diagnose(const std::string& line);
     static void stopAll(Readers& readers);
 
     const std::unique_ptr<HidBackend> backend_;
-    std::ostream& diagnostics_;
-    std::mutex diagnosticsMutex_; // one line at a time from any thread
+    Diagnostics diagnostics_;
 
     // Set while connected; the threads below start after it is set and end before it is reset.
     MessageTarget* window_ = nullptr;
     std::unique_ptr<DeviceChangeNotifier> notifier_;
     std::thread watcher_;
 
-    // Locking rule: mutex_ guards table_ and readers_, shared by the user-interface thread,
-    // the watcher and the readers. It is never held across a backend call, a message post or
-    // a reader's destruction (which waits for its thread, and that thread takes mutex_).
+    // One device is started at a time, so that the user-interface thread and the watcher's
+    // retries never open the same device twice. Taken before mutex_, never while holding it.
+    std::mutex startMutex_;
+
+    // Locking rule: mutex_ guards table_, readers_ and unopened_, shared by the user-interface
+    // thread, the watcher and the readers. It is never held across a backend call, a message
+    // post or a reader's destruction (which waits for its thread, and that thread takes mutex_).
     std::mutex mutex_;
     DeviceTable table_;
     std::map<DeviceHandle, std::unique_ptr<DeviceReader>> readers_;
+    std::set<DeviceHandle> unopened_; // read notification on, but the device could not be opened
 };
 
 } // namespace sensor

@@ -1,14 +1,16 @@
 #include "hidapi_backend.h"
 
+#include "diagnostics.h"
 #include "periodic_change_notifier.h"
 
+#include <atomic>
 #include <chrono>
 #include <hidapi.h>
-#include <iostream>
 #include <mutex>
 #include <set>
 
 #ifdef __linux__
+#include "hidraw_device.h"
 #include "hidraw_sysfs.h"
 #include "udev_change_notifier.h"
 #endif
@@ -53,24 +55,35 @@ std::string utf8Text(const wchar_t* text) {
     return utf8;
 }
 
+#ifndef __linux__
+// Where the layer does not read the device itself, hidapi does, with a time-out: its read
+// cannot be woken otherwise, so an interruption is noticed within one time-out.
 class HidapiDevice final : public HidDevice {
 public:
-    HidapiDevice(hid_device* device, std::string path) : device_(device), path_(std::move(path)) {}
+    explicit HidapiDevice(hid_device* device) : device_(device) {}
     ~HidapiDevice() override { hid_close(device_); }
     HidapiDevice(const HidapiDevice&) = delete;
     HidapiDevice& operator=(const HidapiDevice&) = delete;
 
-    int read(std::span<std::uint8_t> buffer, int timeoutMilliseconds) override {
-        return hid_read_timeout(device_, buffer.data(), buffer.size(), timeoutMilliseconds);
+    ReadResult read(std::span<std::uint8_t> buffer) override {
+        while (!interrupted_) {
+            const int received =
+                hid_read_timeout(device_, buffer.data(), buffer.size(), kInterruptionCheckMilliseconds);
+            if (received > 0) {
+                return ReadResult::report(static_cast<std::size_t>(received));
+            }
+            if (received < 0) {
+                // hidapi does not tell a device that went from one that failed.
+                return ReadResult::failed(utf8Text(hid_error(device_)));
+            }
+        }
+        return ReadResult::interrupted();
     }
 
-    std::string error() override { return utf8Text(hid_error(device_)); }
+    void interrupt() override { interrupted_ = true; }
 
     std::optional<std::vector<std::uint8_t>> reportDescriptor(std::string& error) override {
-#ifdef __linux__
-        // From sysfs: it works with every hidapi version and asks nothing of the device.
-        return readHidrawReportDescriptor(path_, error);
-#elif HID_API_VERSION >= HID_API_MAKE_VERSION(0, 14, 0)
+#if HID_API_VERSION >= HID_API_MAKE_VERSION(0, 14, 0)
         std::vector<std::uint8_t> descriptor(HID_API_MAX_REPORT_DESCRIPTOR_SIZE);
         const int size = hid_get_report_descriptor(device_, descriptor.data(), descriptor.size());
         if (size < 0) {
@@ -86,9 +99,12 @@ public:
     }
 
 private:
+    static constexpr int kInterruptionCheckMilliseconds = 50;
+
     hid_device* const device_;
-    [[maybe_unused]] const std::string path_; // read on Linux only
+    std::atomic<bool> interrupted_{false};
 };
+#endif
 
 } // namespace
 
@@ -102,38 +118,51 @@ bool HidapiBackend::init(std::string& error) {
     return true;
 }
 
-void HidapiBackend::exit() {
+bool HidapiBackend::exit() {
     std::lock_guard lock(hidapiGlobalMutex);
-    if (--startedBackends == 0 && hid_exit() != 0) {
-        std::cerr << "fairezr: the HID library did not stop cleanly" << std::endl;
-    }
+    return --startedBackends != 0 || hid_exit() == 0;
 }
 
 // A null list means no device or a failed enumeration, which hidapi does not tell apart.
-// One device can be listed once per top-level collection, with the same path.
+// One device can be listed once per top-level collection, with the same path. On Linux a node
+// whose sysfs entry has gone since hidapi listed it is being removed, and is left out.
 std::vector<HidDeviceInfo> HidapiBackend::enumerate() {
     std::vector<HidDeviceInfo> devices;
     std::set<std::string> paths;
     std::lock_guard lock(hidapiGlobalMutex);
     hid_device_info* const list = hid_enumerate(0, 0);
     for (const hid_device_info* info = list; info != nullptr; info = info->next) {
-        if (info->path != nullptr && paths.insert(info->path).second) {
-            devices.push_back(
-                {.path = info->path, .vendorId = info->vendor_id, .productId = info->product_id});
+        if (info->path == nullptr || !paths.insert(info->path).second) {
+            continue;
         }
+        HidDeviceInfo device{
+            .path = info->path, .instance = {}, .vendorId = info->vendor_id, .productId = info->product_id};
+#ifdef __linux__
+        std::optional<std::string> instance = hidrawInstance(device.path);
+        if (!instance) {
+            continue;
+        }
+        device.instance = std::move(*instance);
+#endif
+        devices.push_back(std::move(device));
     }
     hid_free_enumeration(list);
     return devices;
 }
 
-std::unique_ptr<HidDevice> HidapiBackend::open(const std::string& path, std::string& error) {
+std::unique_ptr<HidDevice> HidapiBackend::open(const std::string& path, OpenError& error) {
+#ifdef __linux__
+    return HidrawDevice::open(path, error);
+#else
     std::lock_guard lock(hidapiGlobalMutex);
     hid_device* const device = hid_open_path(path.c_str());
     if (device == nullptr) {
-        error = utf8Text(hid_error(nullptr));
+        // hidapi keeps the system's error code to itself.
+        error = {.reason = utf8Text(hid_error(nullptr)), .accessDenied = false};
         return nullptr;
     }
-    return std::make_unique<HidapiDevice>(device, path);
+    return std::make_unique<HidapiDevice>(device);
+#endif
 }
 
 bool HidapiBackend::readsStartWithReportId() const {
@@ -144,14 +173,14 @@ bool HidapiBackend::readsStartWithReportId() const {
 #endif
 }
 
-std::unique_ptr<DeviceChangeNotifier> HidapiBackend::watchChanges() {
+std::unique_ptr<DeviceChangeNotifier> HidapiBackend::watchChanges([[maybe_unused]] Diagnostics& diagnostics) {
 #ifdef __linux__
     std::string error;
-    if (std::unique_ptr<DeviceChangeNotifier> monitor = UdevChangeNotifier::create(error)) {
+    if (std::unique_ptr<DeviceChangeNotifier> monitor = UdevChangeNotifier::create(diagnostics, error)) {
         return monitor;
     }
-    std::cerr << "fairezr: cannot watch the HID devices through udev (" << error
-              << "); looking for changes every 400 ms instead" << std::endl;
+    diagnostics.line("fairezr: cannot watch the HID devices through udev (" + error +
+                     "); looking for changes every 400 ms instead");
 #endif
     return std::make_unique<PeriodicChangeNotifier>(kEnumerationPeriod);
 }

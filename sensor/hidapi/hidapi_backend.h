@@ -7,16 +7,17 @@ namespace sensor {
 // The real HID library: hidapi (its hidraw backend on Linux). The calls that touch hidapi's
 // global state (start, stop, enumeration, opening, and the global error text they leave)
 // are serialised across every instance; reads and closes work on their own device.
-// Changes are watched through a udev monitor on Linux, by re-enumerating every 400 ms
-// elsewhere.
+// On Linux hidapi enumerates and the layer reads the hidraw nodes itself (HidrawDevice).
+// Changes are watched through a udev monitor on Linux; elsewhere, or when it cannot be had,
+// by re-enumerating every 400 ms.
 class HidapiBackend final : public HidBackend {
 public:
     bool init(std::string& error) override;
-    void exit() override;
+    bool exit() override;
     std::vector<HidDeviceInfo> enumerate() override;
-    std::unique_ptr<HidDevice> open(const std::string& path, std::string& error) override;
+    std::unique_ptr<HidDevice> open(const std::string& path, OpenError& error) override;
     bool readsStartWithReportId() const override;
-    std::unique_ptr<DeviceChangeNotifier> watchChanges() override;
+    std::unique_ptr<DeviceChangeNotifier> watchChanges(Diagnostics& diagnostics) override;
 };
 
 } // namespace sensor

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -13,9 +14,8 @@ namespace {
 
 constexpr std::string_view kNodePrefix = "/dev/hidraw";
 
-} // namespace
-
-std::optional<std::string> hidrawReportDescriptorFile(const std::string& devicePath) {
+// The node's folder in sysfs, when the path names a hidraw node.
+std::optional<std::string> sysfsFolder(const std::string& devicePath) {
     const std::string_view path = devicePath;
     if (!path.starts_with(kNodePrefix)) {
         return std::nullopt;
@@ -25,7 +25,17 @@ std::optional<std::string> hidrawReportDescriptorFile(const std::string& deviceP
         !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
     }
-    return "/sys/class/hidraw/hidraw" + std::string(number) + "/device/report_descriptor";
+    return "/sys/class/hidraw/hidraw" + std::string(number);
+}
+
+} // namespace
+
+std::optional<std::string> hidrawReportDescriptorFile(const std::string& devicePath) {
+    const std::optional<std::string> folder = sysfsFolder(devicePath);
+    if (!folder) {
+        return std::nullopt;
+    }
+    return *folder + "/device/report_descriptor";
 }
 
 std::optional<std::vector<std::uint8_t>> readHidrawReportDescriptor(const std::string& devicePath,
@@ -47,6 +57,21 @@ std::optional<std::vector<std::uint8_t>> readHidrawReportDescriptor(const std::s
         return std::nullopt;
     }
     return descriptor;
+}
+
+std::optional<std::string> hidrawInstance(const std::string& devicePath) {
+    const std::optional<std::string> folder = sysfsFolder(devicePath);
+    if (!folder) {
+        return std::nullopt;
+    }
+    std::ifstream numberFile(*folder + "/dev");
+    std::string deviceNumber;
+    std::error_code error;
+    const std::filesystem::path hidDevice = std::filesystem::read_symlink(*folder + "/device", error);
+    if (!std::getline(numberFile, deviceNumber) || error) {
+        return std::nullopt;
+    }
+    return deviceNumber + " " + hidDevice.filename().string();
 }
 
 } // namespace sensor

@@ -17,4 +17,9 @@ std::optional<std::string> hidrawReportDescriptorFile(const std::string& deviceP
 std::optional<std::vector<std::uint8_t>> readHidrawReportDescriptor(const std::string& devicePath,
                                                                     std::string& error);
 
+// What tells the device now behind the hidraw node at `devicePath` apart from any earlier one
+// there: the node's device number and the name of its HID device, which the kernel numbers
+// anew for every device it adds (0003:04D8:0000.000A). Nothing when the node is not there.
+std::optional<std::string> hidrawInstance(const std::string& devicePath);
+
 } // namespace sensor

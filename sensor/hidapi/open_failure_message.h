@@ -1,11 +1,14 @@
 #pragma once
 
+#include "hid_backend.h"
+
 #include <string>
 
 namespace sensor {
 
-// The one line shown on standard error when a device cannot be opened: the device, the
-// library's reason, and on Linux the udev rule that gives the user access to the sensor.
-std::string openFailureMessage(const std::string& path, const std::string& error);
+// The one line shown on standard error when a device cannot be opened: the device and the
+// system's reason; when the user lacks the permission, on Linux, the udev rule that gives the
+// user access to the sensor.
+std::string openFailureMessage(const std::string& path, const OpenError& error);
 
 } // namespace sensor

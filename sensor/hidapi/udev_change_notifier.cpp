@@ -1,9 +1,10 @@
 #include "udev_change_notifier.h"
 
+#include "diagnostics.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <iostream>
 #include <libudev.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -24,7 +25,7 @@ std::string errorText(int error) {
 
 } // namespace
 
-std::unique_ptr<UdevChangeNotifier> UdevChangeNotifier::create(std::string& error) {
+std::unique_ptr<UdevChangeNotifier> UdevChangeNotifier::create(Diagnostics& diagnostics, std::string& error) {
     std::unique_ptr<udev, decltype(&udev_unref)> context(udev_new(), &udev_unref);
     if (!context) {
         error = "udev_new: " + errorText(errno);
@@ -53,11 +54,12 @@ std::unique_ptr<UdevChangeNotifier> UdevChangeNotifier::create(std::string& erro
         return nullptr;
     }
     return std::unique_ptr<UdevChangeNotifier>(
-        new UdevChangeNotifier(context.release(), monitor.release(), stopEvent));
+        new UdevChangeNotifier(diagnostics, context.release(), monitor.release(), stopEvent));
 }
 
-UdevChangeNotifier::UdevChangeNotifier(udev* context, udev_monitor* monitor, int stopEvent)
-    : context_(context), monitor_(monitor), stopEvent_(stopEvent) {}
+UdevChangeNotifier::UdevChangeNotifier(Diagnostics& diagnostics, udev* context, udev_monitor* monitor,
+                                       int stopEvent)
+    : diagnostics_(diagnostics), context_(context), monitor_(monitor), stopEvent_(stopEvent) {}
 
 UdevChangeNotifier::~UdevChangeNotifier() {
     close(stopEvent_);
@@ -74,9 +76,9 @@ bool UdevChangeNotifier::waitForChange() {
             continue;
         }
         if (ready < 0 || (watched[0].revents & POLLNVAL) != 0) {
-            std::cerr << "fairezr: watching the HID devices stopped: "
-                      << (ready < 0 ? "poll: " + errorText(errno) : std::string("invalid udev monitor"))
-                      << std::endl;
+            diagnostics_.line(
+                "fairezr: watching the HID devices stopped: " +
+                (ready < 0 ? "poll: " + errorText(errno) : std::string("invalid udev monitor")));
             return false;
         }
         if (watched[1].revents != 0) {
@@ -98,7 +100,7 @@ bool UdevChangeNotifier::waitForChange() {
 void UdevChangeNotifier::stop() {
     const std::uint64_t one = 1;
     if (write(stopEvent_, &one, sizeof one) != sizeof one) {
-        std::cerr << "fairezr: cannot stop watching the HID devices: " << errorText(errno) << std::endl;
+        diagnostics_.line("fairezr: cannot stop watching the HID devices: " + errorText(errno));
     }
 }
 

@@ -10,8 +10,11 @@ struct udev_monitor;
 
 namespace sensor {
 
-// Wakes on the hidraw events of a libudev monitor, with poll() on the monitor and on an
-// eventfd that stop() signals: nothing runs while no device comes or goes.
+class Diagnostics;
+
+// Wakes on the hidraw events of a libudev monitor (add, remove, and the change that
+// `udevadm trigger` makes), with poll() on the monitor and on an eventfd that stop() signals:
+// nothing runs while no device comes or goes.
 //
 // The source is udevd's when it runs, so that an event comes once the node's permissions are
 // set; the kernel's otherwise (a minimal system without udevd). A kernel remove event can
@@ -19,8 +22,9 @@ namespace sensor {
 // moment later, which lets the watcher look again.
 class UdevChangeNotifier final : public DeviceChangeNotifier {
 public:
-    // Starts listening, or returns nothing with the reason in `error`.
-    static std::unique_ptr<UdevChangeNotifier> create(std::string& error);
+    // Starts listening, or returns nothing with the reason in `error`. Failures while
+    // listening go to `diagnostics`, which must outlive the notifier.
+    static std::unique_ptr<UdevChangeNotifier> create(Diagnostics& diagnostics, std::string& error);
     ~UdevChangeNotifier() override;
     UdevChangeNotifier(const UdevChangeNotifier&) = delete;
     UdevChangeNotifier& operator=(const UdevChangeNotifier&) = delete;
@@ -29,9 +33,10 @@ public:
     void stop() override;
 
 private:
-    UdevChangeNotifier(udev* context, udev_monitor* monitor, int stopEvent);
+    UdevChangeNotifier(Diagnostics& diagnostics, udev* context, udev_monitor* monitor, int stopEvent);
     bool receiveHidrawEvents();
 
+    Diagnostics& diagnostics_;
     udev* const context_;
     udev_monitor* const monitor_;
     const int stopEvent_;

@@ -1,14 +1,20 @@
 #include "hidapi_access.h"
 #include "hidapi_fake_backend.h"
 #include "hidapi_recording_target.h"
+#include "hidapi_synchronised_stream.h"
+#include "open_failure_message.h"
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <stop_token>
+#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,15 +55,6 @@ ReportBuffer bufferHolding(const std::vector<std::uint8_t>& report) {
     return buffer;
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        result.push_back(line);
-    }
-    return result;
-}
-
 class HidapiAccessTest : public ::testing::Test {
 protected:
     // Connects and returns the events that Connect posted.
@@ -74,8 +71,20 @@ protected:
 
     DeviceHandle sensorHandle() { return hid.GetHandle(0x04D8, 0x0000); }
 
+    // Waits up to the deadline for `count` lines of diagnostics, read while readers run.
+    bool waitForDiagnostics(std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + FakeHidSystem::kDeadline;
+        while (diagnostics.lines().size() < count) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
     FakeHidSystem system;
-    std::ostringstream diagnostics; // read only while no reader runs
+    SynchronisedStream diagnostics;
     RecordingTarget window;
     HidapiAccess hid{system.backend(), diagnostics};
 };
@@ -187,6 +196,32 @@ TEST_F(HidapiAccessTest, EachChangeReportsTheDevicesThatCameOrWentThenTheListCha
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events, (std::vector{unplugged(otherProduct), plugged(sensorHandle()),
                                    plugged(hid.GetHandle(0x04D9, 0x0000)), listChanged()}));
+}
+
+// Pulled out and put back between two looks, at the same path: the device that went is
+// unplugged, the one that came plugged, and the new one is read.
+TEST_F(HidapiAccessTest, ADevicePutBackAtItsPathBetweenTwoLooksIsUnpluggedAndPluggedAgain) {
+    system.attach(kSensor);
+    connect(2);
+    const DeviceHandle first = sensorHandle();
+    ASSERT_TRUE(hid.SetReadNotify(first, true));
+
+    system.detach(kSensor.path);
+    system.attach(kSensor);
+    system.notifyChange();
+    const std::vector<HidEvent> events = eventsAfter(2, 3);
+
+    const DeviceHandle second = sensorHandle();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(events, (std::vector{unplugged(first), plugged(second), listChanged()}));
+    EXPECT_FALSE(hid.SetReadNotify(first, true));
+    ASSERT_TRUE(hid.SetReadNotify(second, true));
+    system.send(kSensor.path, {0x21});
+    ASSERT_TRUE(window.waitForEvent(reportReady(second)));
+    ReportBuffer buffer = untouchedBuffer();
+    ASSERT_TRUE(hid.Read(second, buffer));
+    EXPECT_EQ(buffer, bufferHolding({0x00, 0x21}));
+    EXPECT_EQ(system.openDevices(), 1);
 }
 
 TEST_F(HidapiAccessTest, ADeviceThatComesBackIsANewInstanceWithANewHandle) {
@@ -376,30 +411,85 @@ TEST_F(HidapiAccessTest, AReportPostedAsTheDeviceGoesComesBeforeItsUnplug) {
     EXPECT_EQ(eventsAfter(2, 3), (std::vector{reportReady(sensor), unplugged(sensor), listChanged()}));
 }
 
-TEST_F(HidapiAccessTest, AFailedReadClosesTheDeviceUntilReadingIsAskedAgain) {
+// A failed read is tried again on the same device; every kReadsBeforeReopening failures in a
+// row, the device is closed and opened again. Failures that end quickly print nothing.
+TEST_F(HidapiAccessTest, AFailedReadIsTriedAgainAndADeviceThatKeepsFailingIsOpenedAgain) {
+    constexpr int kRound = DeviceReader::kReadsBeforeReopening;
+    const struct {
+        const char* name;
+        int failures;
+        int opens;
+    } cases[] = {
+        {"one read interrupted by a signal", 1, 1},
+        {"failures short of a round", kRound - 1, 1},
+        {"one round: opened again", kRound, 2},
+        {"three rounds and one more failure", 3 * kRound + 1, 4},
+    };
+    system.attach(kSensor);
+    connect(2);
+    const DeviceHandle sensor = sensorHandle();
+    ASSERT_TRUE(hid.SetReadNotify(sensor, true));
+    int opens = 1;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::size_t before = window.events().size();
+        system.failReads(kSensor.path, "Interrupted system call", row.failures);
+        system.send(kSensor.path, {0x21});
+        ASSERT_TRUE(window.waitForEvent(reportReady(sensor), before));
+        ReportBuffer buffer = untouchedBuffer();
+        ASSERT_TRUE(hid.Read(sensor, buffer));
+        EXPECT_EQ(buffer, bufferHolding({0x00, 0x21}));
+        opens += row.opens - 1;
+        EXPECT_EQ(system.opens(kSensor.path), opens);
+        EXPECT_EQ(system.openDevices(), 1);
+    }
+    EXPECT_EQ(window.events().size(), 2u + std::size(cases)) << "no event but the reports";
+    hid.Disconnect();
+    EXPECT_EQ(diagnostics.str(), "");
+}
+
+TEST_F(HidapiAccessTest, ADeviceThatKeepsFailingIsToldOnceAndReadAgainWhenItRecovers) {
     system.attach(kSensor);
     connect(2);
     const DeviceHandle sensor = sensorHandle();
     ASSERT_TRUE(hid.SetReadNotify(sensor, true));
 
-    system.failNextRead(kSensor.path, "I/O error");
-    ASSERT_TRUE(system.waitForOpenDevices(0));
-    EXPECT_THAT(lines(diagnostics.str()),
-                ElementsAre("fairezr: reading the HID device /dev/hidraw0 stopped: I/O error"));
-
-    // Still attached: asked again, it is opened again.
-    ASSERT_TRUE(hid.SetReadNotify(sensor, true));
-    EXPECT_EQ(system.opens(kSensor.path), 2);
+    system.failReads(kSensor.path, "Input/output error", -1);
+    ASSERT_TRUE(system.waitForOpens(kSensor.path, 6)) << "closed and opened again, ever less often";
+    ASSERT_TRUE(waitForDiagnostics(1));
+    system.stopFailing(kSensor.path);
     system.send(kSensor.path, {0x21});
     ASSERT_TRUE(window.waitForEvent(reportReady(sensor)));
     ReportBuffer buffer = untouchedBuffer();
     ASSERT_TRUE(hid.Read(sensor, buffer));
     EXPECT_EQ(buffer, bufferHolding({0x00, 0x21}));
+
+    hid.Disconnect();
+    EXPECT_THAT(diagnostics.lines(),
+                ElementsAre("fairezr: reading the HID device /dev/hidraw0 fails (Input/output error); trying "
+                            "again until it works or is pulled out"));
+}
+
+// The reader sees the device go before the watcher does: it ends, and says nothing.
+TEST_F(HidapiAccessTest, ADeviceThatGoesEndsItsReaderSilently) {
+    system.attach(kSensor);
+    connect(2);
+    const DeviceHandle sensor = sensorHandle();
+    ASSERT_TRUE(hid.SetReadNotify(sensor, true));
+
+    system.detach(kSensor.path);
+    ASSERT_TRUE(system.waitForOpenDevices(0));
+    system.notifyChange();
+    ASSERT_TRUE(window.waitForEvent(unplugged(sensor)));
+
+    hid.Disconnect();
+    EXPECT_EQ(system.opens(kSensor.path), 1) << "a device that is gone is not opened again";
+    EXPECT_EQ(diagnostics.str(), "");
 }
 
 TEST_F(HidapiAccessTest, ADeviceThatCannotBeOpenedIsReportedOnceOnOneLine) {
     FakeHidSystem::Device locked = kSensor;
-    locked.openError = "Permission denied";
+    locked.openError = {.reason = "Permission denied", .accessDenied = true};
     system.attach(locked);
     const std::vector<HidEvent> atConnect = connect(2);
     const DeviceHandle sensor = sensorHandle();
@@ -407,7 +497,7 @@ TEST_F(HidapiAccessTest, ADeviceThatCannotBeOpenedIsReportedOnceOnOneLine) {
     EXPECT_FALSE(hid.SetReadNotify(sensor, true));
     EXPECT_FALSE(hid.SetReadNotify(sensor, true));
 
-    const std::vector<std::string> printed = lines(diagnostics.str());
+    const std::vector<std::string> printed = diagnostics.lines();
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_THAT(printed[0], AllOf(HasSubstr("/dev/hidraw0"), HasSubstr("Permission denied")));
 #ifdef __linux__
@@ -417,6 +507,82 @@ TEST_F(HidapiAccessTest, ADeviceThatCannotBeOpenedIsReportedOnceOnOneLine) {
 #endif
     EXPECT_EQ(window.events(), atConnect) << "the link status is left to the device events";
     EXPECT_EQ(sensorHandle(), sensor);
+}
+
+// The udev rule is named only where it can help: when the user lacks the permission.
+TEST(HidapiOpenFailureMessage, NamesTheSystemsReasonAndTheRuleOnlyForAPermissionError) {
+    const struct {
+        const char* name;
+        OpenError error;
+        bool namesTheRule;
+    } cases[] = {
+        {"permission denied", {"Permission denied", true}, true},
+        {"operation not permitted", {"Operation not permitted", true}, true},
+        {"busy", {"Device or resource busy", false}, false},
+        {"gone", {"No such file or directory", false}, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string message = openFailureMessage("/dev/hidraw3", row.error);
+        EXPECT_THAT(message, AllOf(HasSubstr("/dev/hidraw3"), HasSubstr(row.error.reason)));
+        EXPECT_EQ(message.find('\n'), std::string::npos);
+#ifdef __linux__
+        EXPECT_EQ(message.find("69-fairezr-sensor.rules") != std::string::npos, row.namesTheRule) << message;
+#else
+        EXPECT_THAT(message, Not(HasSubstr("udev"))) << "the udev rule is Linux's alone";
+#endif
+    }
+}
+
+// udev applied the rule, or the session got its access: the next change the watcher is woken
+// for opens the device, without a re-plug, and its reports come under the same handle.
+TEST_F(HidapiAccessTest, ADeviceThatCouldNotBeOpenedIsOpenedAtTheChangeThatLetsItBe) {
+    FakeHidSystem::Device locked = kSensor;
+    locked.openError = {.reason = "Permission denied", .accessDenied = true};
+    system.attach(locked);
+    const std::size_t atConnect = connect(2).size();
+    const DeviceHandle sensor = sensorHandle();
+    EXPECT_FALSE(hid.SetReadNotify(sensor, true));
+
+    int enumerations = system.enumerations();
+    system.notifyChange(); // another change: still locked, tried again and not told again
+    ASSERT_TRUE(system.waitForEnumerations(enumerations + 1));
+    system.setOpenError(kSensor.path, {});
+    system.notifyChange();
+    ASSERT_TRUE(system.waitForOpenDevices(1));
+    system.send(kSensor.path, {0x21});
+    ASSERT_TRUE(window.waitForEvent(reportReady(sensor)));
+    ReportBuffer buffer = untouchedBuffer();
+    ASSERT_TRUE(hid.Read(sensor, buffer));
+    EXPECT_EQ(buffer, bufferHolding({0x00, 0x21}));
+    EXPECT_EQ(eventsAfter(atConnect, 1), std::vector{reportReady(sensor)}) << "no re-plug";
+    EXPECT_TRUE(hid.SetReadNotify(sensor, true)) << "reading";
+
+    enumerations = system.enumerations();
+    system.notifyChange();
+    ASSERT_TRUE(system.waitForEnumerations(enumerations + 1));
+    hid.Disconnect();
+    EXPECT_EQ(system.opens(kSensor.path), 1) << "opened once it could be, and once only";
+    EXPECT_EQ(diagnostics.lines().size(), 1u);
+}
+
+TEST_F(HidapiAccessTest, ADeviceWhoseReadingWasSwitchedOffIsNotOpenedAtAChange) {
+    FakeHidSystem::Device locked = kSensor;
+    locked.openError = {.reason = "Permission denied", .accessDenied = true};
+    system.attach(locked);
+    connect(2);
+    const DeviceHandle sensor = sensorHandle();
+    EXPECT_FALSE(hid.SetReadNotify(sensor, true));
+    EXPECT_TRUE(hid.SetReadNotify(sensor, false));
+
+    system.setOpenError(kSensor.path, {});
+    const int enumerations = system.enumerations();
+    system.notifyChange();
+    // The watcher tries the devices again after each enumeration: two make sure of one try.
+    system.notifyChange();
+    ASSERT_TRUE(system.waitForEnumerations(enumerations + 2));
+    hid.Disconnect();
+    EXPECT_EQ(system.opens(kSensor.path), 0);
 }
 
 TEST_F(HidapiAccessTest, DisconnectEndsEveryThreadAndNothingIsPostedAfterIt) {
@@ -476,7 +642,7 @@ TEST_F(HidapiAccessTest, ALibraryThatCannotStartPostsNothing) {
     EXPECT_TRUE(window.events().empty());
     EXPECT_EQ(sensorHandle(), 0u);
     EXPECT_EQ(system.openDevicesAtExit(), -1) << "what did not start is not stopped";
-    EXPECT_THAT(lines(diagnostics.str()), ElementsAre(HasSubstr("no HID subsystem")));
+    EXPECT_THAT(diagnostics.lines(), ElementsAre(HasSubstr("no HID subsystem")));
 }
 
 // How a report reaches the buffer: byte 0 its ID, known from the descriptor, not the length.

@@ -27,31 +27,37 @@ public:
         system_.changed_.notify_all();
     }
 
-    int read(std::span<std::uint8_t> buffer, int timeoutMilliseconds) override {
+    ReadResult read(std::span<std::uint8_t> buffer) override {
         std::unique_lock lock(system_.mutex_);
-        system_.changed_.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds), [this] {
-            return channel_->gone || channel_->nextReadError || !channel_->reports.empty();
+        system_.changed_.wait(lock, [this] {
+            return interrupted_ || channel_->gone || channel_->failingReads != 0 ||
+                   !channel_->reports.empty();
         });
-        if (channel_->nextReadError) {
-            error_ = *std::exchange(channel_->nextReadError, std::nullopt);
-            return -1;
+        if (interrupted_) {
+            return ReadResult::interrupted();
+        }
+        if (channel_->failingReads != 0) {
+            if (channel_->failingReads > 0) {
+                --channel_->failingReads;
+            }
+            return ReadResult::failed(channel_->readError);
         }
         if (channel_->gone) {
-            error_ = "device disconnected";
-            return -1;
-        }
-        if (channel_->reports.empty()) {
-            return 0;
+            return ReadResult::gone();
         }
         const std::vector<std::uint8_t>& report = channel_->reports.front();
         // As a real read does, a report longer than the buffer is cut.
         const std::size_t size = std::min(report.size(), buffer.size());
         std::copy_n(report.begin(), size, buffer.begin());
         channel_->reports.pop_front();
-        return static_cast<int>(size);
+        return ReadResult::report(size);
     }
 
-    std::string error() override { return error_; }
+    void interrupt() override {
+        std::lock_guard lock(system_.mutex_);
+        interrupted_ = true;
+        system_.changed_.notify_all();
+    }
 
     std::optional<std::vector<std::uint8_t>> reportDescriptor(std::string& error) override {
         if (!descriptor_) {
@@ -64,7 +70,7 @@ private:
     FakeHidSystem& system_;
     const std::shared_ptr<Channel> channel_;
     const std::optional<std::vector<std::uint8_t>> descriptor_;
-    std::string error_;
+    bool interrupted_ = false; // guarded by the system's mutex
 };
 
 class FakeHidSystem::Notifier final : public DeviceChangeNotifier {
@@ -105,38 +111,39 @@ public:
         return true;
     }
 
-    void exit() override {
+    bool exit() override {
         std::lock_guard lock(system_.mutex_);
         system_.started_ = false;
         system_.openDevicesAtExit_ = system_.openDevices_;
+        return true;
     }
 
     std::vector<HidDeviceInfo> enumerate() override {
         std::lock_guard lock(system_.mutex_);
         std::vector<HidDeviceInfo> devices;
         for (const Attached& attached : system_.attached_) {
-            devices.push_back({attached.device.path, attached.device.vendorId, attached.device.productId});
+            devices.push_back({attached.device.path, attached.instance, attached.device.vendorId,
+                               attached.device.productId});
         }
         ++system_.enumerations_;
         system_.changed_.notify_all();
         return devices;
     }
 
-    std::unique_ptr<HidDevice> open(const std::string& path, std::string& error) override {
+    std::unique_ptr<HidDevice> open(const std::string& path, OpenError& error) override {
         std::lock_guard lock(system_.mutex_);
-        const auto found =
-            std::find_if(system_.attached_.begin(), system_.attached_.end(),
-                         [&](const Attached& attached) { return attached.device.path == path; });
-        if (found == system_.attached_.end()) {
-            error = "No such device";
+        const Attached* const found = system_.findAttached(path);
+        if (found == nullptr) {
+            error = {.reason = "No such device", .accessDenied = false};
             return nullptr;
         }
-        if (!found->device.openError.empty()) {
+        if (!found->device.openError.reason.empty()) {
             error = found->device.openError;
             return nullptr;
         }
         ++system_.openDevices_;
         ++system_.opens_[path];
+        system_.changed_.notify_all();
         return std::make_unique<OpenDevice>(system_, found->channel, found->device.descriptor);
     }
 
@@ -145,7 +152,7 @@ public:
         return system_.readsStartWithReportId_;
     }
 
-    std::unique_ptr<DeviceChangeNotifier> watchChanges() override {
+    std::unique_ptr<DeviceChangeNotifier> watchChanges(Diagnostics&) override {
         std::lock_guard lock(system_.mutex_);
         system_.watching_ = true;
         system_.pendingChanges_ = 0;
@@ -172,7 +179,8 @@ void FakeHidSystem::setReadsStartWithReportId(bool startWithId) {
 
 void FakeHidSystem::attach(Device device) {
     std::lock_guard lock(mutex_);
-    attached_.push_back({std::move(device), std::make_shared<Channel>()});
+    attached_.push_back(
+        {std::move(device), "instance " + std::to_string(++instances_), std::make_shared<Channel>()});
 }
 
 void FakeHidSystem::detach(const std::string& path) {
@@ -204,24 +212,36 @@ void FakeHidSystem::unplug(const std::string& path) {
 
 void FakeHidSystem::send(const std::string& path, std::vector<std::uint8_t> report) {
     std::lock_guard lock(mutex_);
-    for (Attached& attached : attached_) {
-        if (attached.device.path == path) {
-            attached.channel->reports.push_back(std::move(report));
-            changed_.notify_all();
-            return;
-        }
+    if (Attached* const attached = findAttached(path)) {
+        attached->channel->reports.push_back(std::move(report));
+        changed_.notify_all();
     }
 }
 
-void FakeHidSystem::failNextRead(const std::string& path, std::string error) {
+void FakeHidSystem::failReads(const std::string& path, std::string error, int count) {
     std::lock_guard lock(mutex_);
-    for (Attached& attached : attached_) {
-        if (attached.device.path == path) {
-            attached.channel->nextReadError = std::move(error);
-            changed_.notify_all();
-            return;
-        }
+    if (Attached* const attached = findAttached(path)) {
+        attached->channel->readError = std::move(error);
+        attached->channel->failingReads = count;
+        changed_.notify_all();
     }
+}
+
+void FakeHidSystem::stopFailing(const std::string& path) {
+    failReads(path, {}, 0);
+}
+
+void FakeHidSystem::setOpenError(const std::string& path, OpenError error) {
+    std::lock_guard lock(mutex_);
+    if (Attached* const attached = findAttached(path)) {
+        attached->device.openError = std::move(error);
+    }
+}
+
+FakeHidSystem::Attached* FakeHidSystem::findAttached(const std::string& path) {
+    const auto found = std::find_if(attached_.begin(), attached_.end(),
+                                    [&](const Attached& attached) { return attached.device.path == path; });
+    return found != attached_.end() ? &*found : nullptr;
 }
 
 int FakeHidSystem::openDevices() const {
@@ -253,6 +273,14 @@ int FakeHidSystem::openDevicesAtExit() const {
 bool FakeHidSystem::waitForOpenDevices(int count) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, kDeadline, [&] { return openDevices_ == count; });
+}
+
+bool FakeHidSystem::waitForOpens(const std::string& path, int count) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kDeadline, [&] {
+        const auto found = opens_.find(path);
+        return found != opens_.end() && found->second >= count;
+    });
 }
 
 bool FakeHidSystem::waitForEnumerations(int count) const {

@@ -30,7 +30,7 @@ public:
         std::uint16_t vendorId = 0;
         std::uint16_t productId = 0;
         std::optional<std::vector<std::uint8_t>> descriptor = unnumberedDescriptor();
-        std::string openError; // when set, opening fails with this text
+        OpenError openError; // when it has a reason, opening fails with it
     };
 
     static constexpr std::chrono::seconds kDeadline{20};
@@ -42,7 +42,8 @@ public:
     void setInitError(std::string error);
     void setReadsStartWithReportId(bool startWithId);
 
-    // Changes the enumeration without waking the watcher: a pulled-out device fails its reads.
+    // Changes the enumeration without waking the watcher. Each attach is a new instance of the
+    // device, even at the path of one detached before; a detached device is gone to its readers.
     void attach(Device device);
     void detach(const std::string& path);
     // Wakes the watcher once, as the system's change event does.
@@ -52,8 +53,12 @@ public:
 
     // Hands a report, as a read returns it, to the device at `path` (dropped if it is gone).
     void send(const std::string& path, std::vector<std::uint8_t> report);
-    // The next read of the device at `path` fails with `error`.
-    void failNextRead(const std::string& path, std::string error);
+    // The next `count` reads of the device at `path`, whoever opened it, fail with `error`; a
+    // negative count fails them until stopFailing().
+    void failReads(const std::string& path, std::string error, int count);
+    void stopFailing(const std::string& path);
+    // From now on, opening the attached device at `path` fails with `error` (none: it works).
+    void setOpenError(const std::string& path, OpenError error);
 
     int openDevices() const;
     int opens(const std::string& path) const;
@@ -63,6 +68,8 @@ public:
 
     // Waits up to kDeadline until `count` devices are open; true when they are.
     bool waitForOpenDevices(int count) const;
+    // Waits up to kDeadline until the device at `path` was opened `count` times in all.
+    bool waitForOpens(const std::string& path, int count) const;
     // Waits up to kDeadline until `count` enumerations have ended; true when they have.
     bool waitForEnumerations(int count) const;
     int enumerations() const;
@@ -75,13 +82,16 @@ private:
     // What a device sends, shared by everything that has it open; gone once it is pulled out.
     struct Channel {
         std::deque<std::vector<std::uint8_t>> reports;
-        std::optional<std::string> nextReadError;
+        std::string readError;
+        int failingReads = 0; // negative: until stopFailing()
         bool gone = false;
     };
     struct Attached {
         Device device;
+        std::string instance;
         std::shared_ptr<Channel> channel;
     };
+    Attached* findAttached(const std::string& path);
 
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
@@ -93,6 +103,7 @@ private:
     int openDevices_ = 0;
     std::map<std::string, int> opens_;
     int enumerations_ = 0;
+    int instances_ = 0;
     bool watching_ = false;
     int pendingChanges_ = 0;
 };

@@ -1,5 +1,6 @@
 // The parts of the HID access layer that meet this system: hidapi itself, the device
 // watchers and the sysfs lookup. No HID device is needed.
+#include "diagnostics.h"
 #include "hidapi_access.h"
 #include "hidapi_backend.h"
 #include "hidapi_recording_target.h"
@@ -8,13 +9,23 @@
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <optional>
 #include <string>
 
 #ifdef __linux__
+#include "hidraw_device.h"
 #include "hidraw_sysfs.h"
 #include "udev_change_notifier.h"
+
+#include <array>
+#include <csignal>
+#include <fcntl.h>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
 #endif
+
 
 namespace sensor::testing {
 namespace {
@@ -45,13 +56,15 @@ TEST(HidapiPeriodicChangeNotifier, StopWakesAWaiterAtOnce) {
     EXPECT_FALSE(notifier.waitForChange()) << "stopped for good";
 }
 
-TEST(HidapiBackend, OpeningAMissingDeviceFailsWithHidapisReason) {
+TEST(HidapiBackend, OpeningAMissingDeviceFailsWithTheSystemsReason) {
     HidapiBackend backend;
     std::string error;
     ASSERT_TRUE(backend.init(error)) << error;
-    EXPECT_EQ(backend.open("/nonexistent/hidraw", error), nullptr);
-    EXPECT_FALSE(error.empty());
-    backend.exit();
+    OpenError openError;
+    EXPECT_EQ(backend.open("/nonexistent/hidraw", openError), nullptr);
+    EXPECT_FALSE(openError.reason.empty());
+    EXPECT_FALSE(openError.accessDenied);
+    EXPECT_TRUE(backend.exit());
 }
 
 TEST(HidapiBackend, EnumeratesEachDeviceOnce) {
@@ -65,7 +78,7 @@ TEST(HidapiBackend, EnumeratesEachDeviceOnce) {
             EXPECT_NE(devices[i].path, devices[j].path);
         }
     }
-    backend.exit();
+    EXPECT_TRUE(backend.exit());
 }
 
 // The program's own use, on whatever this machine has attached.
@@ -87,8 +100,9 @@ TEST(HidapiAccessOnThisSystem, ConnectReportsWhatIsAttachedAndDisconnectEndsIt) 
 
 #ifdef __linux__
 TEST(HidapiUdevChangeNotifier, StopWakesTheMonitorAtOnce) {
+    Diagnostics diagnostics(std::cerr);
     std::string error;
-    const std::unique_ptr<UdevChangeNotifier> notifier = UdevChangeNotifier::create(error);
+    const std::unique_ptr<UdevChangeNotifier> notifier = UdevChangeNotifier::create(diagnostics, error);
     if (!notifier) {
         GTEST_SKIP() << "no udev monitor here: " << error;
     }
@@ -120,6 +134,107 @@ TEST(HidapiHidrawSysfs, AMissingNodeHasNoDescriptorAndSaysWhichFile) {
     EXPECT_EQ(readHidrawReportDescriptor("/dev/hidraw4242", error), std::nullopt);
     EXPECT_NE(error.find("/sys/class/hidraw/hidraw4242/device/report_descriptor"), std::string::npos)
         << error;
+}
+
+TEST(HidapiHidrawSysfs, OnlyAHidrawNodeThatIsThereHasAnInstance) {
+    EXPECT_EQ(hidrawInstance("/dev/hidraw4242"), std::nullopt);
+    EXPECT_EQ(hidrawInstance("/dev/hidraw1/../../../etc"), std::nullopt);
+    EXPECT_EQ(hidrawInstance("/dev/null"), std::nullopt);
+}
+
+void ignoreSignal(int) {}
+
+// The hidraw reader over a pipe, which poll() and read() serve as they serve a hidraw node:
+// one write, one report; the writer gone, the device gone.
+class HidapiHidrawDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::array<int, 2> ends{};
+        ASSERT_EQ(pipe2(ends.data(), O_CLOEXEC), 0);
+        OpenError error;
+        device_ = HidrawDevice::adopt(ends[0], "/dev/hidraw4242", error);
+        ASSERT_NE(device_, nullptr) << error.reason;
+        writer_ = ends[1];
+    }
+
+    void TearDown() override { closeWriter(); }
+
+    void send(std::uint8_t byte) { ASSERT_EQ(write(writer_, &byte, 1), 1); }
+
+    void closeWriter() {
+        if (writer_ >= 0) {
+            close(writer_);
+            writer_ = -1;
+        }
+    }
+
+    // Reads on another thread, which it names in `reader` as it starts.
+    std::future<HidDevice::ReadResult> readElsewhere(std::promise<pthread_t>& reader) {
+        return std::async(std::launch::async, [this, &reader] {
+            reader.set_value(pthread_self());
+            return device_->read(buffer_);
+        });
+    }
+
+    std::unique_ptr<HidrawDevice> device_;
+    std::array<std::uint8_t, 8> buffer_{};
+    int writer_ = -1;
+};
+
+TEST_F(HidapiHidrawDevice, AReportThatComesIsReadAndAClosedWriterIsAGoneDevice) {
+    send(0x21);
+    HidDevice::ReadResult result = device_->read(buffer_);
+    EXPECT_EQ(result.status, HidDevice::ReadStatus::Report);
+    EXPECT_EQ(result.size, 1u);
+    EXPECT_EQ(buffer_[0], 0x21);
+
+    send(0x32);
+    closeWriter();
+    result = device_->read(buffer_);
+    EXPECT_EQ(result.status, HidDevice::ReadStatus::Report) << "what came before it went is read";
+    EXPECT_EQ(buffer_[0], 0x32);
+    EXPECT_EQ(device_->read(buffer_).status, HidDevice::ReadStatus::Gone);
+}
+
+TEST_F(HidapiHidrawDevice, InterruptEndsAWaitingReadAndEveryLaterOne) {
+    std::promise<pthread_t> reader;
+    std::future<HidDevice::ReadResult> result = readElsewhere(reader);
+    reader.get_future().wait();
+    EXPECT_EQ(result.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout)
+        << "nothing came: the read waits";
+    device_->interrupt();
+    ASSERT_EQ(result.wait_for(RecordingTarget::kDeadline), std::future_status::ready);
+    EXPECT_EQ(result.get().status, HidDevice::ReadStatus::Interrupted);
+    send(0x21);
+    EXPECT_EQ(device_->read(buffer_).status, HidDevice::ReadStatus::Interrupted) << "interrupted for good";
+}
+
+// A handler installed without SA_RESTART makes poll() fail with EINTR; the read sits it out.
+TEST_F(HidapiHidrawDevice, SignalsToTheReadingThreadDoNotEndTheRead) {
+    struct sigaction action {};
+    action.sa_handler = ignoreSignal;
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+    std::promise<pthread_t> reader;
+    std::future<HidDevice::ReadResult> result = readElsewhere(reader);
+    const pthread_t thread = reader.get_future().get();
+    for (int signal = 0; signal < 50; ++signal) {
+        ASSERT_EQ(pthread_kill(thread, SIGUSR1), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    send(0x21);
+    ASSERT_EQ(result.wait_for(RecordingTarget::kDeadline), std::future_status::ready);
+    const HidDevice::ReadResult read = result.get();
+    EXPECT_EQ(read.status, HidDevice::ReadStatus::Report) << read.error;
+    EXPECT_EQ(buffer_[0], 0x21);
+    sigaction(SIGUSR1, &previous, nullptr);
+}
+
+TEST(HidapiHidrawDeviceOpen, AMissingNodeFailsWithTheSystemsReason) {
+    OpenError error;
+    EXPECT_EQ(HidrawDevice::open("/dev/hidraw4242", error), nullptr);
+    EXPECT_EQ(error.reason, "No such file or directory");
+    EXPECT_FALSE(error.accessDenied);
 }
 #endif
 

@@ -1,6 +1,7 @@
 # The HID access layer's logic on a fake HID system: handles, events, queues, threads.
 add_executable(hidapi_access_tests
     hidapi_access_test.cpp
+    hidapi_device_table_test.cpp
     hidapi_fake_backend.cpp
     hidapi_report_descriptor_test.cpp)
 target_link_libraries(hidapi_access_tests PRIVATE sensor_hidapi GTest::gtest_main GTest::gmock)
