@@ -14,6 +14,9 @@
 #include "hidraw_sysfs.h"
 #include "udev_change_notifier.h"
 #endif
+#ifdef _WIN32
+#include "windows_change_notifier.h"
+#endif
 
 namespace sensor {
 
@@ -174,12 +177,19 @@ bool HidapiBackend::readsStartWithReportId() const {
 }
 
 std::unique_ptr<DeviceChangeNotifier> HidapiBackend::watchChanges([[maybe_unused]] Diagnostics& diagnostics) {
-#ifdef __linux__
+#if defined(__linux__) || defined(_WIN32)
     std::string error;
-    if (std::unique_ptr<DeviceChangeNotifier> monitor = UdevChangeNotifier::create(diagnostics, error)) {
-        return monitor;
+#ifdef __linux__
+    std::unique_ptr<DeviceChangeNotifier> notifier = UdevChangeNotifier::create(diagnostics, error);
+    const char* const source = "udev";
+#else
+    std::unique_ptr<DeviceChangeNotifier> notifier = WindowsChangeNotifier::create(diagnostics, error);
+    const char* const source = "device notifications";
+#endif
+    if (notifier) {
+        return notifier;
     }
-    diagnostics.line("fairezr: cannot watch the HID devices through udev (" + error +
+    diagnostics.line(std::string("fairezr: cannot watch the HID devices through ") + source + " (" + error +
                      "); looking for changes every 400 ms instead");
 #endif
     return std::make_unique<PeriodicChangeNotifier>(kEnumerationPeriod);

@@ -8,8 +8,8 @@ namespace sensor {
 // global state (start, stop, enumeration, opening, and the global error text they leave)
 // are serialised across every instance; reads and closes work on their own device.
 // On Linux hidapi enumerates and the layer reads the hidraw nodes itself (HidrawDevice).
-// Changes are watched through a udev monitor on Linux; elsewhere, or when it cannot be had,
-// by re-enumerating every 400 ms.
+// Changes are watched through a udev monitor on Linux and the system's device notifications
+// on Windows; elsewhere, or when those cannot be had, by re-enumerating every 400 ms.
 class HidapiBackend final : public HidBackend {
 public:
     bool init(std::string& error) override;

@@ -25,7 +25,9 @@
 #include <thread>
 #include <unistd.h>
 #endif
-
+#ifdef _WIN32
+#include "windows_change_notifier.h"
+#endif
 
 namespace sensor::testing {
 namespace {
@@ -97,6 +99,17 @@ TEST(HidapiAccessOnThisSystem, ConnectReportsWhatIsAttachedAndDisconnectEndsIt) 
     hid.Disconnect();
     EXPECT_EQ(window.events().size(), events.size());
 }
+
+#ifdef _WIN32
+TEST(HidapiWindowsChangeNotifier, RegistersForHidDevicesAndStopWakesItAtOnce) {
+    Diagnostics diagnostics(std::cerr);
+    std::string error;
+    const std::unique_ptr<WindowsChangeNotifier> notifier = WindowsChangeNotifier::create(diagnostics, error);
+    ASSERT_NE(notifier, nullptr) << error;
+    EXPECT_FALSE(answerAfterStop(*notifier));
+    EXPECT_FALSE(notifier->waitForChange()) << "stopped for good";
+}
+#endif
 
 #ifdef __linux__
 TEST(HidapiUdevChangeNotifier, StopWakesTheMonitorAtOnce) {
