@@ -90,6 +90,7 @@ bool HidapiAccess::Read(DeviceHandle device, std::span<std::uint8_t> buffer) {
 }
 
 bool HidapiAccess::SetReadNotify(DeviceHandle device, bool notify) {
+    std::lock_guard switching(readNotifyMutex_);
     std::unique_ptr<DeviceReader> previous;
     std::optional<std::string> path;
     {
@@ -165,18 +166,19 @@ void HidapiAccess::retryUnopened() {
         }
     }
     for (const auto& [device, path] : unopened) {
-        startReading(device, path);
+        std::lock_guard switching(readNotifyMutex_);
+        bool stillWanted = false;
+        {
+            std::lock_guard lock(mutex_);
+            stillWanted = unopened_.contains(device);
+        }
+        if (stillWanted) {
+            startReading(device, path);
+        }
     }
 }
 
 bool HidapiAccess::startReading(DeviceHandle device, const std::string& path) {
-    std::lock_guard starting(startMutex_);
-    {
-        std::lock_guard lock(mutex_);
-        if (readers_.contains(device)) {
-            return true;
-        }
-    }
     OpenError error;
     std::unique_ptr<HidDevice> hid = backend_->open(path, error);
     if (!hid) {

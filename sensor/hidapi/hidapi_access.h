@@ -53,6 +53,7 @@ private:
     void watchChanges();
     void publish(const std::vector<HidDeviceInfo>& attached, ListChangedEvent listChanged);
     void retryUnopened();
+    // With readNotifyMutex_ held, the device not being read.
     bool startReading(DeviceHandle device, const std::string& path);
     ReportFraming framingOf(HidDevice& device, const std::string& path);
     void queueReport(DeviceHandle device, const InputReport& report);
@@ -66,9 +67,10 @@ private:
     std::unique_ptr<DeviceChangeNotifier> notifier_;
     std::thread watcher_;
 
-    // One device is started at a time, so that the user-interface thread and the watcher's
-    // retries never open the same device twice. Taken before mutex_, never while holding it.
-    std::mutex startMutex_;
+    // Serialises switching reading on and off, SetReadNotify() on the user-interface thread and
+    // the watcher's retries, so that a device is never opened twice nor read once switched off.
+    // Taken before mutex_, never while holding it.
+    std::mutex readNotifyMutex_;
 
     // Locking rule: mutex_ guards table_, readers_ and unopened_, shared by the user-interface
     // thread, the watcher and the readers. It is never held across a backend call, a message
