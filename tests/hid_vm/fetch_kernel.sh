@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Prints the folder that holds the guest kernel: vmlinux (uncompressed) and the modules
-# hid.ko, uhid.ko and hid-generic.ko. The kernel is Debian's current linux-image-amd64,
-# downloaded and unpacked (never installed) once per package version into the user's cache.
+# Prints the folder that holds the guest kernel: vmlinux (uncompressed) and the modules of the
+# two fixtures: the HID core, uhid and hid-generic; the USB core, usbhid, and the USB gadget
+# stack (udc-core, configfs, libcomposite, usb_f_hid, dummy_hcd). The kernel is Debian's
+# current linux-image-amd64, downloaded and unpacked (never installed) once per package
+# version into the user's cache.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/fairezr-hid-vm
-modules=(hid uhid hid-generic)
+modules=(hid uhid hid-generic usb-common usbcore usbhid udc-core configfs libcomposite usb_f_hid dummy_hcd)
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 
@@ -28,7 +30,13 @@ if ! [[ $package =~ ^[a-z0-9][a-z0-9.+-]*$ && $version =~ ^[A-Za-z0-9.+~:-]+$ ]]
 fi
 
 entry=$cache/${package}_$version
-if [ -f "$entry/vmlinux" ]; then
+complete() {
+    [ -f "$entry/vmlinux" ] || return 1
+    for module in "${modules[@]}"; do
+        [ -f "$entry/$module.ko" ] || return 1
+    done
+}
+if complete; then
     echo "$entry"
     exit 0
 fi
@@ -46,7 +54,7 @@ fi
 deb=("$staging"/*.deb)
 patterns=("./boot/vmlinuz-*")
 for module in "${modules[@]}"; do
-    patterns+=("*/kernel/drivers/hid/$module.ko")
+    patterns+=("*/kernel/*/$module.ko")
 done
 mkdir "$staging/unpacked" "$staging/kernel"
 dpkg-deb --fsys-tarfile "${deb[0]}" | tar -x -C "$staging/unpacked" --wildcards "${patterns[@]}"
@@ -61,8 +69,12 @@ for module in "${modules[@]}"; do
     cp "$found" "$staging/kernel/"
 done
 
-# Another run may have filled the same entry meanwhile; either copy will do.
-mv -T "$staging/kernel" "$entry" 2>/dev/null || [ -f "$entry/vmlinux" ]
+# An entry made for fewer modules is replaced. Another run may have filled the same entry
+# meanwhile; either copy will do.
+if [ -d "$entry" ] && ! complete; then
+    rm -rf "$entry"
+fi
+mv -T "$staging/kernel" "$entry" 2>/dev/null || complete
 # Older kernels are no longer used: keep the cache to the one entry.
 find "$cache" -mindepth 1 -maxdepth 1 -name 'linux-image-*' ! -path "$entry" -exec rm -rf {} +
 echo "$entry"

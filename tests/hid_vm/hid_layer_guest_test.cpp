@@ -3,9 +3,8 @@
 
 #include "counter_decoder.h"
 #include "device_event_hook.h"
+#include "guest_layer_fixture.h"
 #include "hid_access.h"
-#include "hidapi/hidapi_access.h"
-#include "message_queue.h"
 #include "uhid_device.h"
 
 #include <algorithm>
@@ -13,7 +12,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
@@ -30,27 +28,16 @@ using sensor::WindowMessage;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
-// Generous bounds: the guest runs under full emulation, many times slower than the host.
-constexpr auto kKernelTimeout = 3s;  // the kernel making or opening a hidraw node
-constexpr auto kEventTimeout = 10s;  // the layer posting the message awaited
-constexpr auto kQuietPeriod = 300ms; // watched for a message that must not come
-
 constexpr std::uint32_t kOtherProductId = 0x003F;
 
 // Reports the test keeps in flight between the fixture and the layer's reader: well under the
 // 64 that a hidraw node buffers, past which the kernel drops reports before the layer sees them.
 constexpr std::size_t kReportsInFlight = 32;
 
-// A vendor-defined collection with one 1-byte input report, without report ID...
-const std::vector<std::uint8_t> kDescriptorWithoutReportId = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01,
-                                                              0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08,
-                                                              0x95, 0x01, 0x09, 0x01, 0x81, 0x02, 0xC0};
-// ...and with report ID 1, the only difference.
+// kDescriptorWithoutReportId with report ID 1, the only difference.
 const std::vector<std::uint8_t> kDescriptorWithReportId1 = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85,
                                                             0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08,
                                                             0x95, 0x01, 0x09, 0x01, 0x81, 0x02, 0xC0};
-
-const std::vector<std::uint8_t> kFrame = {0x10, 0x21, 0x32, 0x43, 0x04, 0xF0};
 
 UhidIdentity sensorIdentity(const std::vector<std::uint8_t>& descriptor) {
     return {"fairezr test sensor", sensor::kSensorVendorId, sensor::kSensorProductId, descriptor};
@@ -59,46 +46,6 @@ UhidIdentity sensorIdentity(const std::vector<std::uint8_t>& descriptor) {
 UhidIdentity otherDeviceIdentity() {
     return {"fairezr test other device", sensor::kSensorVendorId, kOtherProductId,
             kDescriptorWithoutReportId};
-}
-
-// One input report carrying `dataByte`, with the report ID first when the device has one.
-std::vector<std::uint8_t> inputReport(std::uint8_t reportId, std::uint8_t dataByte) {
-    if (reportId == 0) {
-        return {dataByte};
-    }
-    return {reportId, dataByte};
-}
-
-std::size_t threadCount() {
-    const std::filesystem::directory_iterator tasks("/proc/self/task");
-    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
-}
-
-// Whether the process comes down to `count` threads by the deadline: threads end a little
-// after they are told to.
-bool threadCountReaches(std::size_t count, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (threadCount() != count) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
-
-bool isEvent(const WindowMessage& message, std::uint32_t code) {
-    return message.number == sensor::kHidEventMessage && message.wParam == code;
-}
-
-std::vector<DeviceHandle> handlesOf(const std::vector<WindowMessage>& events, std::uint32_t code) {
-    std::vector<DeviceHandle> handles;
-    for (const WindowMessage& event : events) {
-        if (isEvent(event, code)) {
-            handles.push_back(event.lParam);
-        }
-    }
-    return handles;
 }
 
 // Sends reports from a thread of its own, never more than kReportsInFlight ahead of the input
@@ -134,42 +81,11 @@ private:
     std::thread thread_;
 };
 
-class HidLayerInGuest : public ::testing::Test {
+class HidLayerInGuest : public GuestLayerTest {
 protected:
-    void TearDown() override {
-        if (!threadsBeforeConnect_) {
-            return;
-        }
-        hid_.Disconnect();
-        const std::size_t postedAtDisconnect = queue_.postedCount();
-        EXPECT_TRUE(threadCountReaches(*threadsBeforeConnect_, kEventTimeout))
-            << "Disconnect left " << threadCount() - *threadsBeforeConnect_ << " threads running";
-        std::this_thread::sleep_for(kQuietPeriod);
-        EXPECT_EQ(queue_.postedCount(), postedAtDisconnect) << "a message was posted after Disconnect";
-    }
-
     static void plug(UhidDevice& device) {
         device.plug();
         ASSERT_TRUE(device.waitListed(kKernelTimeout)) << "the uhid device got no hidraw node";
-    }
-
-    void connect() {
-        threadsBeforeConnect_ = threadCount();
-        hid_.Connect(&queue_);
-    }
-
-    // The messages up to the next device list changed event, that one included.
-    std::vector<WindowMessage> eventsUntilListChanged() {
-        std::vector<WindowMessage> events;
-        while (const auto message = queue_.next(kEventTimeout)) {
-            events.push_back(*message);
-            if (isEvent(*message, sensor::kDeviceListChanged)) {
-                return events;
-            }
-        }
-        ADD_FAILURE() << "no device list changed event within the time-out, after " << events.size()
-                      << " other messages";
-        return events;
     }
 
     // Switches reading on for the device and waits until its hidraw node is open.
@@ -178,34 +94,8 @@ protected:
         ASSERT_TRUE(device.waitOpened(kKernelTimeout)) << "SetReadNotify did not open the hidraw node";
     }
 
-    // Sends the frame, then takes one input report ready event and one read per report, as
-    // the application window does.
-    void expectFrameReadBack(UhidDevice& device, DeviceHandle handle, std::uint8_t reportId) {
-        for (const std::uint8_t dataByte : kFrame) {
-            ASSERT_TRUE(device.sendInput(inputReport(reportId, dataByte)));
-        }
-        std::array<std::uint8_t, sensor::kMaxInputReportSize> buffer{};
-        for (std::size_t index = 0; index < kFrame.size(); ++index) {
-            SCOPED_TRACE(::testing::Message() << "report " << index);
-            const auto message = queue_.next(kEventTimeout);
-            ASSERT_TRUE(message.has_value()) << "no input report ready event";
-            EXPECT_TRUE(isEvent(*message, sensor::kInputReportReady));
-            EXPECT_EQ(message->lParam, handle);
-            buffer.fill(0xAA);
-            ASSERT_TRUE(hid_.Read(handle, buffer));
-            EXPECT_EQ(buffer[0], reportId);
-            EXPECT_EQ(buffer[1], kFrame[index]);
-        }
-        EXPECT_FALSE(hid_.Read(handle, buffer)) << "a report is pending that was never sent";
-    }
-
-    DeviceHandle sensorHandle() { return hid_.GetHandle(sensor::kSensorVendorId, sensor::kSensorProductId); }
-
     UhidDevice sensor_{sensorIdentity(kDescriptorWithoutReportId)};
     UhidDevice other_{otherDeviceIdentity()};
-    MessageQueue queue_;
-    sensor::HidapiAccess hid_;
-    std::optional<std::size_t> threadsBeforeConnect_;
 };
 
 TEST_F(HidLayerInGuest, ConnectReportsEachAttachedDeviceThenOneListChange) {

@@ -6,7 +6,13 @@ namespace hid_vm {
 
 void MessageQueue::postMessage(std::uint32_t number, std::uint32_t wParam, std::uint32_t lParam) {
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        if (number == sensor::kHidEventMessage && held_ == wParam) {
+            holding_ = true;
+            posted_.notify_all();
+            posted_.wait(lock, [this] { return !held_; });
+            holding_ = false;
+        }
         pending_.push_back({number, wParam, lParam, 0});
         ++postedCount_;
         if (number == sensor::kHidEventMessage) {
@@ -34,6 +40,24 @@ bool MessageQueue::waitPosted(std::uint32_t eventCode, std::size_t count, std::c
 std::size_t MessageQueue::postedCount() {
     std::lock_guard lock(mutex_);
     return postedCount_;
+}
+
+void MessageQueue::holdNext(std::uint32_t eventCode) {
+    std::lock_guard lock(mutex_);
+    held_ = eventCode;
+}
+
+bool MessageQueue::waitHeld(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return posted_.wait_for(lock, timeout, [this] { return holding_; });
+}
+
+void MessageQueue::release() {
+    {
+        std::lock_guard lock(mutex_);
+        held_.reset();
+    }
+    posted_.notify_all();
 }
 
 } // namespace hid_vm

@@ -29,6 +29,13 @@ public:
     // How many messages were posted in all, taken or not.
     std::size_t postedCount();
 
+    // The next HID event message with this event code is held in postMessage(), as though the
+    // thread posting it were slow, until release(); it is queued then.
+    void holdNext(std::uint32_t eventCode);
+    // Waits until a poster is held; false when the deadline passes first.
+    bool waitHeld(std::chrono::milliseconds timeout);
+    void release();
+
 private:
     // Guards everything below.
     std::mutex mutex_;
@@ -36,6 +43,8 @@ private:
     std::deque<sensor::WindowMessage> pending_;
     std::map<std::uint32_t, std::size_t> postedByEventCode_;
     std::size_t postedCount_ = 0;
+    std::optional<std::uint32_t> held_; // the event code to hold
+    bool holding_ = false;              // a poster waits
 };
 
 } // namespace hid_vm

@@ -1,66 +1,81 @@
 #!/usr/bin/env bash
-# Tests the HID layer against the Linux kernel's own HID stack (uhid, hid-generic, hidraw):
-# boots Debian's kernel in qemu with the guest test program of BUILD_DIR as its only job,
-# then prints "N passed, N failed" and fails on any failed test, crash or time-out.
+# Tests the HID layer against the Linux kernel's own HID stack with two fixtures: uhid devices
+# (uhid, hid-generic, hidraw) on a minimal system, and a USB gadget on dummy_hcd that the
+# guest's USB core enumerates and usbhid binds, with systemd-udevd and the project's udev rule.
+# Boots Debian's kernel in qemu with the guest test program of BUILD_DIR as its only job, then
+# prints the figures the guest measured and "N passed, N failed", and fails on any failed
+# test, crash or time-out.
 #
-# usage: run.sh BUILD_DIR [--without-hid-generic]
-#   --without-hid-generic  the negative control: without hid-generic no hidraw node ever
-#                          appears, so every test must fail and so must the run.
+# usage: run.sh BUILD_DIR [--without-hid-generic | --without-usbhid]
+#   --without-hid-generic  a negative control: without hid-generic no hidraw node ever
+#                          appears, so every test must fail and so must the run;
+#   --without-usbhid       a negative control: without usbhid the USB gadget is enumerated but
+#                          gets no hidraw node, so every USB gadget test must fail.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-program_name=hid_vm_guest_test
-# The whole guest run, boot included, takes well under this; it only ends a hung guest.
-guest_time_limit=100
+# The whole guest run, boot included, takes well under this on two cores; it only ends a hung
+# guest.
+guest_time_limit=1800
 
 usage() {
-    echo "usage: $0 BUILD_DIR [--without-hid-generic]" >&2
+    echo "usage: $0 BUILD_DIR [--without-hid-generic | --without-usbhid]" >&2
     exit 2
 }
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then usage; fi
 build=$1
-modules=(hid uhid hid-generic)
+without=""
 case "${2-}" in
 "") ;;
---without-hid-generic) modules=(hid uhid) ;;
+--without-hid-generic) without=hid-generic ;;
+--without-usbhid) without=usbhid ;;
 *) usage ;;
 esac
+modules=()
+for module in hid uhid hid-generic usb-common usbcore usbhid udc-core configfs libcomposite usb_f_hid dummy_hcd; do
+    [ "$module" = "$without" ] || modules+=("$module")
+done
 
 "$root/tools/install-packages.sh" "$here/packages.txt"
-cmake --build "$build" --target "$program_name"
+cmake --build "$build" --target hid_vm_guest_test hid_vm_user_reader
 kernel=$("$here/fetch_kernel.sh")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$here/build_initramfs.sh" "$work/initramfs.cpio" "$build/bin/$program_name" "$kernel" "${modules[@]}"
+"$here/build_initramfs.sh" "$work/initramfs.cpio" "$build/bin" "$kernel" "${modules[@]}"
 
 echo "Booting the guest with the modules: ${modules[*]}"
+started=$SECONDS
 guest_status=0
 timeout --kill-after=5 "$guest_time_limit" \
     qemu-system-x86_64 -accel tcg -cpu max -m 512 \
     -nographic -no-reboot -nodefaults -serial stdio \
     -kernel "$kernel/vmlinux" -initrd "$work/initramfs.cpio" \
     -append "console=ttyS0 quiet panic=-1" </dev/null |
-    tr -d '\r' | tee "$work/console.log" || guest_status=$?
+    stdbuf -oL tr -d '\r' | tee "$work/console.log" || guest_status=$?
 echo # the console's last line may lack its end
+echo "hid-vm: the guest ran for $((SECONDS - started)) s"
 
-# GoogleTest's line for each finished test, and the guest /init's last word. A guest that
-# never says how the program ended, or a program that ended badly after its last test,
-# counts as one failure more.
+# GoogleTest's line for each finished test, the figures the tests print, and the guest /init's
+# word on each of the two runs of the test program. A guest that never says it is done, or a
+# run that ended badly after its last test, counts as one failure more.
 awk -v guest_status="$guest_status" '
     /^\[       OK \] / { passed++ }
     /^\[  FAILED  \] .* \([0-9]+ ms\)$/ { failed++ }
-    /^hid-vm: guest test exit status [0-9]+$/ { finished = 1; program_status = $NF }
+    /^hid-vm: .*(reports\/s|cycles in|signals to)/ { figures = figures $0 "\n" }
+    /^hid-vm: .* fixture exit status [0-9]+$/ { runs++; if ($NF != 0) badly_ended++ }
+    /^hid-vm: guest done$/ { finished = 1 }
     END {
+        printf "%s", figures
         if (guest_status != 0) {
             print "hid-vm: qemu ended with status " guest_status " (124: time-out)"
         }
-        if (!finished) {
-            print "hid-vm: the guest did not finish its test program"
+        if (!finished || runs != 2) {
+            print "hid-vm: the guest did not finish its two runs of the test program"
             failed++
-        } else if (program_status != 0 && failed == 0) {
-            print "hid-vm: the test program ended with status " program_status
+        } else if (badly_ended > 0 && failed == 0) {
+            print "hid-vm: a run of the test program ended badly"
             failed++
         } else if (passed + failed == 0) {
             print "hid-vm: the test program ran no test"

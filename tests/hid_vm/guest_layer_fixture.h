@@ -1,0 +1,91 @@
+#pragma once
+
+#include "device_event_hook.h"
+#include "hid_access.h"
+#include "hidapi/hidapi_access.h"
+#include "hidapi_synchronised_stream.h"
+#include "message_queue.h"
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace hid_vm {
+
+using namespace std::chrono_literals;
+
+// Generous bounds: the guest runs under full emulation, many times slower than the host.
+inline constexpr auto kKernelTimeout = 3s;  // the kernel making or opening a hidraw node
+inline constexpr auto kEventTimeout = 10s;  // the layer posting the message awaited
+inline constexpr auto kQuietPeriod = 300ms; // watched for a message that must not come
+
+// The sensor's report descriptor: a vendor-defined collection with one 1-byte input report,
+// without report ID.
+inline const std::vector<std::uint8_t> kDescriptorWithoutReportId = {
+    0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF,
+    0x00, 0x75, 0x08, 0x95, 0x01, 0x09, 0x01, 0x81, 0x02, 0xC0};
+
+// The counter frame of the distance 1234: five digit bytes and the end-of-frame byte.
+inline const std::vector<std::uint8_t> kFrame = {0x10, 0x21, 0x32, 0x43, 0x04, 0xF0};
+
+// What /proc/self counts of the test process.
+std::size_t threadCount();
+std::size_t openFileCount();
+std::size_t residentKibibytes();
+
+// Whether the process comes down to `count` threads by the deadline: threads end a little
+// after they are told to.
+bool threadCountReaches(std::size_t count, std::chrono::milliseconds timeout);
+
+bool isEvent(const sensor::WindowMessage& message, std::uint32_t code);
+std::vector<sensor::DeviceHandle> handlesOf(const std::vector<sensor::WindowMessage>& events,
+                                            std::uint32_t code);
+
+// One input report carrying `dataByte`, with the report ID first when the device has one.
+std::vector<std::uint8_t> inputReport(std::uint8_t reportId, std::uint8_t dataByte);
+
+// The project's hidapi layer, with the test's queue for its application window. Every test
+// ends with the layer disconnected, every thread it started ended, no message posted after
+// that, and no line of diagnostics: an unplug, however abrupt, prints nothing.
+class GuestLayerTest : public ::testing::Test {
+protected:
+    GuestLayerTest();
+    void TearDown() override;
+
+    void connect();
+
+    // The messages up to the next device list changed event, that one included.
+    std::vector<sensor::WindowMessage> eventsUntilListChanged();
+
+    // The next message, which must be this event; its device, or 0 when it did not come.
+    sensor::DeviceHandle nextEvent(std::uint32_t code);
+
+    // Sends the frame, then takes one input report ready event and one read per report, as
+    // the application window does. `Device` has sendInput(span) -> bool.
+    template <class Device>
+    void expectFrameReadBack(Device& device, sensor::DeviceHandle handle, std::uint8_t reportId) {
+        for (const std::uint8_t dataByte : kFrame) {
+            ASSERT_TRUE(device.sendInput(inputReport(reportId, dataByte)));
+        }
+        expectFrameRead(handle, reportId);
+    }
+
+    sensor::DeviceHandle sensorHandle() {
+        return hid_.GetHandle(sensor::kSensorVendorId, sensor::kSensorProductId);
+    }
+
+    MessageQueue queue_;
+    sensor::testing::SynchronisedStream diagnostics_;
+    sensor::HidapiAccess hid_;
+    std::optional<std::size_t> threadsBeforeConnect_;
+
+private:
+    void expectFrameRead(sensor::DeviceHandle handle, std::uint8_t reportId);
+};
+
+} // namespace hid_vm

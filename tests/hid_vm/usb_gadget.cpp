@@ -1,0 +1,227 @@
+#include "usb_gadget.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace hid_vm {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGadget = "/sys/kernel/config/usb_gadget/fairezr";
+const fs::path kFunction = kGadget / "functions/hid.sensor";
+const fs::path kConfiguration = kGadget / "configs/c.1";
+// dummy_hcd's host side names the HID device it enumerates after itself.
+constexpr std::string_view kHostPhysPrefix = "HID_PHYS=usb-dummy_hcd";
+constexpr auto kListedPollPeriod = std::chrono::milliseconds(5);
+
+[[noreturn]] void throwSystemError(const std::string& what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// configfs takes each attribute in one write.
+void writeAttribute(const fs::path& attribute, std::span<const std::uint8_t> value) {
+    const int file = open(attribute.c_str(), O_WRONLY | O_CLOEXEC);
+    if (file < 0) {
+        throwSystemError("open " + attribute.string());
+    }
+    const ssize_t written = write(file, value.data(), value.size());
+    const int error = errno;
+    close(file);
+    if (written != static_cast<ssize_t>(value.size())) {
+        errno = written < 0 ? error : EIO;
+        throwSystemError("write " + attribute.string());
+    }
+}
+
+void writeAttribute(const fs::path& attribute, const std::string& value) {
+    writeAttribute(attribute, std::span(reinterpret_cast<const std::uint8_t*>(value.data()), value.size()));
+}
+
+void makeFolder(const fs::path& folder) {
+    std::error_code error;
+    fs::create_directory(folder, error);
+    if (error) {
+        throw std::system_error(error, "mkdir " + folder.string());
+    }
+}
+
+std::string hexadecimal(std::uint16_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04x", value);
+    return text;
+}
+
+std::string firstController() {
+    for (const auto& controller : fs::directory_iterator("/sys/class/udc")) {
+        return controller.path().filename().string();
+    }
+    errno = ENODEV;
+    throwSystemError("no USB device controller in /sys/class/udc");
+}
+
+// The character device of the function: usb_f_hid names it after its minor, which configfs
+// gives with the major.
+std::string functionDevice() {
+    std::ifstream numbers(kFunction / "dev");
+    unsigned major = 0;
+    unsigned minor = 0;
+    char colon = 0;
+    if (!(numbers >> major >> colon >> minor)) {
+        errno = EIO;
+        throwSystemError("read " + (kFunction / "dev").string());
+    }
+    return "/dev/hidg" + std::to_string(minor);
+}
+
+} // namespace
+
+UsbGadget::UsbGadget(std::uint16_t vendorId, std::uint16_t productId,
+                     std::vector<std::uint8_t> reportDescriptor) {
+    makeFolder(kGadget);
+    writeAttribute(kGadget / "idVendor", hexadecimal(vendorId));
+    writeAttribute(kGadget / "idProduct", hexadecimal(productId));
+    writeAttribute(kGadget / "bcdUSB", "0x0200");
+    makeFolder(kGadget / "strings/0x409");
+    writeAttribute(kGadget / "strings/0x409/manufacturer", "fairezr tests");
+    writeAttribute(kGadget / "strings/0x409/product", "fairezr test wheel sensor");
+    makeFolder(kConfiguration);
+    writeAttribute(kConfiguration / "MaxPower", "100");
+    makeFolder(kFunction);
+    writeAttribute(kFunction / "protocol", "0");
+    writeAttribute(kFunction / "subclass", "0");
+    writeAttribute(kFunction / "report_length", "1");
+    writeAttribute(kFunction / "no_out_endpoint", "1"); // the sensor only sends
+    writeAttribute(kFunction / "report_desc", reportDescriptor);
+    std::error_code error;
+    fs::create_symlink(kFunction, kConfiguration / kFunction.filename(), error);
+    if (error) {
+        throw std::system_error(error, "link the HID function into the configuration");
+    }
+}
+
+// configfs objects go in the reverse order of their making.
+UsbGadget::~UsbGadget() {
+    if (plugged_) {
+        try {
+            unplug();
+        } catch (const std::system_error&) {
+            // The gadget is being removed: what remains of it goes with the folders below.
+        }
+    }
+    std::error_code ignored;
+    fs::remove(kConfiguration / kFunction.filename(), ignored);
+    for (const fs::path& folder : {kConfiguration, kFunction, kGadget / "strings/0x409", kGadget}) {
+        rmdir(folder.c_str());
+    }
+}
+
+void UsbGadget::plug() {
+    writeAttribute(kGadget / "UDC", firstController());
+    plugged_ = true;
+    // The function's device is made as the gadget binds, so it exists now.
+    functionDevice_ = functionDevice();
+    function_ = open(functionDevice_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (function_ < 0) {
+        throwSystemError("open " + functionDevice_);
+    }
+}
+
+void UsbGadget::unplug() {
+    if (function_ >= 0) {
+        close(function_);
+        function_ = -1;
+    }
+    writeAttribute(kGadget / "UDC", "\n");
+    plugged_ = false;
+}
+
+std::optional<std::string> UsbGadget::hidrawFolder() const {
+    std::error_code error;
+    for (const auto& node : fs::directory_iterator("/sys/class/hidraw", error)) {
+        std::ifstream uevent(node.path() / "device/uevent");
+        for (std::string line; std::getline(uevent, line);) {
+            if (line.starts_with(kHostPhysPrefix)) {
+                return node.path().string();
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// Once its /dev node exists, opening the hidraw node waits in the kernel until it is ready.
+std::optional<std::string> UsbGadget::waitListed(std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (const std::optional<std::string> folder = hidrawFolder()) {
+            const fs::path node = "/dev" / fs::path(*folder).filename();
+            std::error_code error;
+            if (fs::exists(node, error)) {
+                return node.string();
+            }
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(kListedPollPeriod);
+    }
+}
+
+bool UsbGadget::waitUnlisted(std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (hidrawFolder()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(kListedPollPeriod);
+    }
+    return true;
+}
+
+bool UsbGadget::sendInput(std::span<const std::uint8_t> report, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        pollfd writable{function_, POLLOUT, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const int ready = poll(&writable, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0 || (writable.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            return false;
+        }
+        const ssize_t written = write(function_, report.data(), report.size());
+        if (written == static_cast<ssize_t>(report.size())) {
+            return true;
+        }
+        if (written >= 0 || (errno != EINTR && errno != EAGAIN)) {
+            return false;
+        }
+    }
+}
+
+std::optional<std::string> UsbGadget::inEndpoint(const std::string& attribute) const {
+    const std::optional<std::string> folder = hidrawFolder();
+    if (!folder) {
+        return std::nullopt;
+    }
+    // hidrawN/device is the HID device; its parent, the USB interface with the endpoints.
+    std::error_code error;
+    const fs::path interface = fs::canonical(fs::path(*folder) / "device", error).parent_path();
+    std::ifstream value(interface / "ep_81" / attribute);
+    std::string text;
+    if (error || !std::getline(value, text)) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace hid_vm

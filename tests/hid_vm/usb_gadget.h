@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace hid_vm {
+
+// A USB HID device made with the guest kernel's own gadget stack: one HID function (usb_f_hid)
+// of a configfs gadget (libcomposite) on the USB device controller of dummy_hcd, whose host
+// side the kernel enumerates like any USB device, so that usbhid and hid-generic bind it and
+// make its hidraw node. Reports written to the function's /dev/hidgN go to the host through a
+// real interrupt-in endpoint: bInterval 4 at high speed, one report every millisecond at most.
+//
+// Plugging binds the gadget to the controller, unplugging unbinds it. Only one gadget exists
+// at a time (the controller has one port). Used from the test's thread, except sendInput().
+class UsbGadget {
+public:
+    // Makes the gadget in configfs, not plugged in yet. Throws std::system_error.
+    UsbGadget(std::uint16_t vendorId, std::uint16_t productId, std::vector<std::uint8_t> reportDescriptor);
+    // Unplugs it and removes it from configfs.
+    ~UsbGadget();
+    UsbGadget(const UsbGadget&) = delete;
+    UsbGadget& operator=(const UsbGadget&) = delete;
+
+    // Both throw std::system_error. Unplug only while no sendInput() runs.
+    void plug();
+    void unplug();
+
+    // The hidraw node of the device on the host side, once the kernel made it, by the deadline.
+    std::optional<std::string> waitListed(std::chrono::milliseconds timeout) const;
+    // Whether the host side has no hidraw node of the device left, by the deadline.
+    bool waitUnlisted(std::chrono::milliseconds timeout) const;
+
+    // Queues one input report on the interrupt-in endpoint once the host has taken the one
+    // before, waiting up to the time-out for that. False when the time-out passed or the gadget
+    // is unplugged. Any one thread.
+    bool sendInput(std::span<const std::uint8_t> report,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // An attribute of the interrupt-in endpoint as the host side sees it in sysfs ("interval",
+    // "type", "direction"), or nothing while the device is not listed.
+    std::optional<std::string> inEndpoint(const std::string& attribute) const;
+
+private:
+    std::optional<std::string> hidrawFolder() const;
+
+    std::string functionDevice_; // /dev/hidgN of the function
+    int function_ = -1;          // that device, open while plugged
+    bool plugged_ = false;
+};
+
+} // namespace hid_vm
