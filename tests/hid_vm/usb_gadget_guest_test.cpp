@@ -140,7 +140,7 @@ protected:
     std::string plug() {
         gadget_.plug();
         const std::optional<std::string> node = gadget_.waitListed(kEnumerationTimeout);
-        EXPECT_TRUE(node.has_value()) << "the USB gadget got no hidraw node: is usbhid there?";
+        EXPECT_TRUE(node.has_value()) << "the USB gadget got no hidraw node (usbhid and hid-generic make it)";
         return node.value_or("");
     }
 
