@@ -34,4 +34,10 @@ function(fairezr_add_test)
         LABELS "${ARG_LABELS}"
         ENVIRONMENT "${environment}"
         TIMEOUT ${ARG_TIMEOUT})
+    # On Windows, and under Wine, there is no offscreen platform: every test's windows share
+    # one desktop, where a window that one test shows can take the focus from another's. There
+    # the tests with windows run one at a time.
+    if(WIN32 AND NOT ARG_DISPLAY STREQUAL "none")
+        set_tests_properties(${ARG_NAME} PROPERTIES RESOURCE_LOCK desktop)
+    endif()
 endfunction()
