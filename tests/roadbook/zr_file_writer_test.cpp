@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <string>
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -160,10 +161,20 @@ class ZrFileWriterOnLinuxTest : public ZrFileWriterTest {
 protected:
     static void SetUpTestSuite() {
         if (isRoot() && unshare(CLONE_NEWNS) == 0) {
-            // Keep this process's mounts from propagating back to the system's namespace.
+            // Keep this process's mounts from propagating back to the system's namespace. Where
+            // "/" is no mount point (a chroot, some containers) that cannot be done, and a mount
+            // made here could show in the system's namespace: the suite skips instead.
             if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-                FAIL() << "cannot make the test's mount namespace private: " << std::strerror(errno);
+                skipReason_ = std::string("cannot make the test's mount namespace private (") +
+                              std::strerror(errno) + "); \"/\" is no mount point here (a chroot?)";
             }
+        }
+    }
+
+    void SetUp() override {
+        ZrFileWriterTest::SetUp();
+        if (skipReason_) {
+            GTEST_SKIP() << *skipReason_;
         }
     }
 
@@ -214,6 +225,7 @@ protected:
 
     std::optional<QString> mountPoint_;
     std::optional<QString> lockedFolder_;
+    static inline std::optional<std::string> skipReason_;
 };
 
 TEST_F(ZrFileWriterOnLinuxTest, FolderAndFileThatCannotBeWrittenAreKept) {
