@@ -6,14 +6,16 @@
 #                             the variables the programs run with: that prefix, no Mono or
 #                             Gecko, QtTest's output on stderr
 
+# The fonts copied into the prefix, as patterns: they are expanded when the prefix is made,
+# after the packages that provide them are installed, never when this file is sourced.
 FAIREZR_WINE_FONTS=(
-    /usr/share/wine/fonts/*.ttf
-    /usr/share/fonts/truetype/liberation/LiberationSans-*.ttf
-    /usr/share/fonts/truetype/liberation/LiberationSansNarrow-*.ttf
-    /usr/share/fonts/truetype/liberation/LiberationMono-*.ttf
-    /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
-    /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-    /usr/share/fonts/opentype/urw-base35/NimbusSans-*.otf
+    '/usr/share/wine/fonts/*.ttf'
+    '/usr/share/fonts/truetype/liberation/LiberationSans-*.ttf'
+    '/usr/share/fonts/truetype/liberation/LiberationSansNarrow-*.ttf'
+    '/usr/share/fonts/truetype/liberation/LiberationMono-*.ttf'
+    '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'
+    '/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf'
+    '/usr/share/fonts/opentype/urw-base35/NimbusSans-*.otf'
 )
 
 # Fonts that Windows programs ask for by name, and the free font drawn instead. Qt asks for
@@ -58,7 +60,13 @@ wine_prepare_prefix() {
     wineserver --wait
     local fonts=$prefix/drive_c/windows/Fonts
     mkdir -p "$fonts"
-    cp "${FAIREZR_WINE_FONTS[@]}" "$fonts/"
+    local pattern matches files=()
+    for pattern in "${FAIREZR_WINE_FONTS[@]}"; do
+        matches=$(compgen -G "$pattern") ||
+            fail "no font file matches $pattern (is the package that provides it installed?)"
+        mapfile -t -O "${#files[@]}" files <<<"$matches"
+    done
+    cp "${files[@]}" "$fonts/"
     local replacement
     for replacement in "${FAIREZR_WINE_FONT_REPLACEMENTS[@]}"; do
         wine reg add 'HKCU\Software\Wine\Fonts\Replacements' \
