@@ -73,5 +73,11 @@ package: build
 package-test: package
 	tests/package/run.sh $(BUILD)
 
+# `make test` in a brand-new Debian 12 system, on a clone of HEAD: proves the two commands on a
+# machine that has none of the packages (needs root).
+.PHONY: fresh-check
+fresh-check:
+	tools/fresh-debian-check.sh make test
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
