@@ -117,9 +117,9 @@ if [ "$(git -C "$root/root/fairezr" rev-parse HEAD)" != "$head" ]; then
 fi
 
 say "set up in $((SECONDS - start)) s; running '$*' in a new Debian 12 system, commit ${head:0:7}"
+# The command's own last lines end the output: CI reads its closing line.
 status=0
 unshare --mount --propagation private --pid --fork \
     "$tools_dir/fresh-debian/enter.sh" "$root" "$cache_home" "$@" || status=$?
 keep_downloads
-say "'$*' ended with exit status $status after $((SECONDS - start)) s"
 exit "$status"
