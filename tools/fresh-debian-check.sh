@@ -57,18 +57,15 @@ fi
 "$repo/tools/install-packages.sh" "$tools_dir/fresh-debian/packages.txt"
 mkdir -p "$check_dir/roots" "$pool"
 
-# make_base FILE: the base system as a tarball, made once; a concurrent run waits for it.
+# make_base FILE: the base system as a tarball, made once.
 make_base() {
     local base=$1
-    exec 9>"$check_dir/base.lock"
-    flock 9
     if [ ! -s "$base" ]; then
         say "making the base system with mmdebstrap (once)"
         mmdebstrap "${mmdebstrap_options[@]}" "$suite" "$base.part" "${sources[@]}"
         mv "$base.part" "$base"
         find "$check_dir" -maxdepth 1 -name 'base-*.tar' ! -path "$base" -delete
     fi
-    flock --unlock 9
 }
 
 # Roots that a run killed outright left behind: each run holds a lock on its root as long as it
@@ -92,13 +89,15 @@ keep_downloads() {
 
 start=$SECONDS
 key=$(printf '%s\n' "${mmdebstrap_options[@]}" "$suite" "${sources[@]}" | sha256sum | cut -c1-16)
-base=$check_dir/base-$key.tar
-make_base "$base"
+# One run at a time makes the base, clears what killed runs left and takes its own root.
+exec 9>"$check_dir/check.lock"
+flock 9
+make_base "$check_dir/base-$key.tar"
 remove_abandoned_roots
-
 root=$(mktemp -d "$check_dir/roots/run.XXXXXX")
 exec 8>"$root.lock"
 flock 8
+exec 9>&-
 # shellcheck disable=SC2317 # run by the trap
 remove_root() {
     rm -rf --one-file-system "$root"
@@ -106,7 +105,7 @@ remove_root() {
 }
 trap remove_root EXIT
 
-tar -C "$root" --numeric-owner -xf "$base"
+tar -C "$root" --numeric-owner -xf "$check_dir/base-$key.tar"
 find "$pool" -maxdepth 1 -name '*.deb' -exec cp --link -t "$root/var/cache/apt/archives" {} +
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >"$root/etc/hosts"
