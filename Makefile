@@ -80,4 +80,4 @@ fresh-check:
 	tools/fresh-debian-check.sh make test
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) build-windows
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(MULTI_CONFIG_BUILD) build-windows
