@@ -116,9 +116,10 @@ if [ "$(git -C "$root/root/fairezr" rev-parse HEAD)" != "$head" ]; then
 fi
 
 say "set up in $((SECONDS - start)) s; running '$*' in a new Debian 12 system, commit ${head:0:7}"
-# The command's own last lines end the output: CI reads its closing line.
+# The command's own last lines end the output: CI reads its closing line. Should this script be
+# killed, the namespace is killed with it (--kill-child).
 status=0
-unshare --mount --propagation private --pid --fork \
+unshare --mount --propagation private --pid --fork --kill-child \
     "$tools_dir/fresh-debian/enter.sh" "$root" "$cache_home" "$@" || status=$?
 keep_downloads
 exit "$status"
