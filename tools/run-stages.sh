@@ -13,6 +13,11 @@ fi
 
 minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
+# The width of the longest command line, so that the results line up in the summary.
+width=0
+for stage in "$@"; do
+    [ "${#stage}" -le "$width" ] || width=${#stage}
+done
 passed=0
 failed=0
 summary=()
@@ -29,7 +34,7 @@ for stage in "$@"; do
     fi
     took=$(minutes $((SECONDS - stage_start)))
     printf '==> stage %s: %s in %s\n' "$result" "$stage" "$took"
-    summary+=("$(printf '%-9s %-20s %s' "$took" "$stage" "$result")")
+    summary+=("$(printf '%-9s %-*s %s' "$took" "$width" "$stage" "$result")")
 done
 
 printf '\nThe stages (%s in all):\n' "$(minutes $((SECONDS - start)))"
