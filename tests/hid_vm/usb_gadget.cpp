@@ -208,20 +208,25 @@ bool UsbGadget::sendInput(std::span<const std::uint8_t> report, std::chrono::mil
     }
 }
 
-std::optional<std::string> UsbGadget::inEndpoint(const std::string& attribute) const {
-    const std::optional<std::string> folder = hidrawFolder();
-    if (!folder) {
-        return std::nullopt;
+std::optional<std::string> UsbGadget::inEndpoint(const std::string& attribute,
+                                                 std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (const std::optional<std::string> folder = hidrawFolder()) {
+            // hidrawN/device is the HID device; its parent, the USB interface with the endpoints.
+            std::error_code error;
+            const fs::path interface = fs::canonical(fs::path(*folder) / "device", error).parent_path();
+            std::ifstream value(interface / "ep_81" / attribute);
+            std::string text;
+            if (!error && std::getline(value, text)) {
+                return text;
+            }
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(kListedPollPeriod);
     }
-    // hidrawN/device is the HID device; its parent, the USB interface with the endpoints.
-    std::error_code error;
-    const fs::path interface = fs::canonical(fs::path(*folder) / "device", error).parent_path();
-    std::ifstream value(interface / "ep_81" / attribute);
-    std::string text;
-    if (error || !std::getline(value, text)) {
-        return std::nullopt;
-    }
-    return text;
 }
 
 } // namespace hid_vm

@@ -42,8 +42,10 @@ public:
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
     // An attribute of the interrupt-in endpoint as the host side sees it in sysfs ("interval",
-    // "type", "direction"), or nothing while the device is not listed.
-    std::optional<std::string> inEndpoint(const std::string& attribute) const;
+    // "type", "direction"), or nothing when it is not there by the deadline. The USB core makes
+    // the endpoint's entry once the interface's drivers have bound: after the hidraw node.
+    std::optional<std::string> inEndpoint(const std::string& attribute,
+                                          std::chrono::milliseconds timeout) const;
 
 private:
     std::optional<std::string> hidrawFolder() const;

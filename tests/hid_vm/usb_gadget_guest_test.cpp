@@ -260,9 +260,9 @@ TEST_F(UsbGadgetTest, PlugReadUnplugAndReplugOnTheSameNode) {
     EXPECT_EQ(eventsUntilListChanged().size(), 1u) << "nothing is plugged in yet";
 
     const std::string node = plug();
-    EXPECT_EQ(gadget_.inEndpoint("type"), "Interrupt");
-    EXPECT_EQ(gadget_.inEndpoint("direction"), "in");
-    EXPECT_EQ(gadget_.inEndpoint("interval"), "1ms");
+    EXPECT_EQ(gadget_.inEndpoint("type", kEnumerationTimeout), "Interrupt");
+    EXPECT_EQ(gadget_.inEndpoint("direction", kEnumerationTimeout), "in");
+    EXPECT_EQ(gadget_.inEndpoint("interval", kEnumerationTimeout), "1ms");
     const DeviceHandle first = pluggedSensor();
     ASSERT_NE(first, 0u);
     ASSERT_TRUE(hid_.SetReadNotify(first, true));
