@@ -47,6 +47,7 @@ int main() {
         runChildBenchmark(helpers + "/fairezr-bench-correction", {"QT_QPA_PLATFORM=offscreen"}) && allRan;
     allRan = runChildBenchmark(helpers + "/fairezr-bench-journal", {"QT_QPA_PLATFORM=offscreen"}) && allRan;
     allRan = runChildBenchmark(helpers + "/fairezr-bench-idle-wakeups", {}) && allRan;
+    allRan = runChildBenchmark(helpers + "/fairezr-bench-scaling", {"QT_QPA_PLATFORM=offscreen"}) && allRan;
     if (!runtimeDirectory.empty() && rmdir(runtimeDirectory.c_str()) != 0) {
         std::perror("fairezr-bench: removing the runtime folder");
     }
