@@ -75,7 +75,7 @@ void disable(QWidget* control) {
 void appendLine(QPlainTextEdit* box, const QString& line) {
     QTextCursor end(box->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(roadbook::appendedText(sheetText(*box), line));
+    end.insertText(roadbook::appendedText(sheetListEnd(*box), line));
 }
 
 // The window's colours: clWindow for an open field, cl3DLight for a closed one.
@@ -266,8 +266,8 @@ void Tfiche_mere::corrigerClick(QObject*) {
     // Any failure, whatever step it comes from, ends in the same message; nothing is undone.
     bool failed = false;
     try {
-        const roadbook::CorrectionOutcome outcome =
-            roadbook::correctDistances(ed_longueur_zr->text(), sheetText(*Memo1));
+        const roadbook::CorrectionOutcome outcome = roadbook::correctDistances(
+            ed_longueur_zr->text(), sheetTextHead(*Memo1, roadbook::kLandmarkScanLines));
         if (outcome.landmarkCount) {
             landmarkCount_ = *outcome.landmarkCount;
         }
@@ -289,8 +289,10 @@ void Tfiche_mere::corrigerClick(QObject*) {
 
 void Tfiche_mere::enregistrerfichierClick(QObject*) {
     Memo_copie.clear();
-    Memo_copie = roadbook::zrFileText(sheetText(*Memo3), sheetText(*Memo2), sheetText(*Memo1), landmarkCount_,
-                                      CheckBox1->isChecked());
+    // The file holds the lists' first landmarkCount_ lines; the rest of them is not read.
+    Memo_copie =
+        roadbook::zrFileText(sheetTextHead(*Memo3, landmarkCount_), sheetTextHead(*Memo2, landmarkCount_),
+                             sheetTextHead(*Memo1, landmarkCount_), landmarkCount_, CheckBox1->isChecked());
     const std::optional<QString> fileName = SaveDialog1.execute(dialogs_);
     if (!fileName) {
         return;

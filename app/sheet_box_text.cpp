@@ -1,13 +1,22 @@
 #include "sheet_box_text.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QTextDocument>
 
-QString sheetText(const QPlainTextEdit& box) {
-    QString text = box.document()->toRawText();
+namespace {
+
+void breakLines(QString& text) {
     for (QChar& character : text) {
         character = sheetCharacter(character);
     }
+}
+
+} // namespace
+
+QString sheetText(const QPlainTextEdit& box) {
+    QString text = box.document()->toRawText();
+    breakLines(text);
     return text;
 }
 
@@ -18,4 +27,29 @@ QChar sheetCharacter(QChar documentCharacter) {
         return u'\n';
     }
     return documentCharacter;
+}
+
+QString sheetTextHead(const QPlainTextEdit& box, qsizetype lines) {
+    QString head;
+    qsizetype linesRead = 0;
+    const QTextDocument& document = *box.document();
+    for (QTextBlock paragraph = document.begin(); paragraph.isValid() && linesRead < lines;
+         paragraph = paragraph.next()) {
+        QString text = paragraph.text();
+        linesRead += text.count(QChar::LineSeparator) + 1;
+        breakLines(text);
+        head += text;
+        if (paragraph.next().isValid()) {
+            head += u'\n';
+        }
+    }
+    return head;
+}
+
+roadbook::ListEnd sheetListEnd(const QPlainTextEdit& box) {
+    // An empty last paragraph follows a paragraph break, or is the whole of an empty box.
+    const QString lastParagraph = box.document()->lastBlock().text();
+    return lastParagraph.isEmpty() || sheetCharacter(lastParagraph.back()) == u'\n'
+               ? roadbook::ListEnd::Closed
+               : roadbook::ListEnd::Open;
 }

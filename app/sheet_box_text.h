@@ -1,5 +1,7 @@
 #pragma once
 
+#include "measurement_sheet.h"
+
 #include <QChar>
 #include <QString>
 
@@ -13,3 +15,12 @@ QString sheetText(const QPlainTextEdit& box);
 // One character of a box's document as sheetText() gives it: the document's line and
 // paragraph separators as '\n', every other character as it is.
 QChar sheetCharacter(QChar documentCharacter);
+
+// The start of that text up to a line break, holding at least its first `lines` lines, or
+// all of it when it has fewer; the rest of the document is not read. For what reads a bounded
+// number of lines of a list that may be far longer.
+QString sheetTextHead(const QPlainTextEdit& box, qsizetype lines);
+
+// How that text ends, asked of the box's document without copying the text: a validation
+// appends to lists of any length in the same time.
+roadbook::ListEnd sheetListEnd(const QPlainTextEdit& box);

@@ -54,9 +54,13 @@ QList<QStringView> splitLines(QStringView list) {
     return lines;
 }
 
-QString appendedText(QStringView list, QStringView line) {
+ListEnd listEnd(QStringView list) {
+    return list.isEmpty() || list.endsWith(kLineBreak) ? ListEnd::Closed : ListEnd::Open;
+}
+
+QString appendedText(ListEnd end, QStringView line) {
     QString added;
-    if (list.isEmpty() || list.endsWith(kLineBreak)) {
+    if (end == ListEnd::Closed) {
         added += line;
         added += kLineBreak;
     } else {
@@ -69,7 +73,7 @@ QString appendedText(QStringView list, QStringView line) {
 }
 
 QString withLineAppended(QStringView list, QStringView line) {
-    return list.toString() + appendedText(list, line);
+    return list.toString() + appendedText(listEnd(list), line);
 }
 
 } // namespace roadbook

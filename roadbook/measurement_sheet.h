@@ -24,11 +24,17 @@ QString lineAt(QStringView list, qsizetype index);
 // Every line of the list as lineAt() reads it, split once: for reading many lines in turn.
 QList<QStringView> splitLines(QStringView list);
 
-// What appending `line` adds at the end of `list`: the line and a line break when the list
-// is empty or ends with a line break; otherwise (edited by hand) a line break and the line,
-// so the new text starts a line of its own and the list still ends without a break. An empty
-// line appended to such a list therefore adds no line: the list falls one line behind.
-QString appendedText(QStringView list, QStringView line);
+// How a list ends, which is all that appending a line looks at: empty or after a line break
+// (Closed), or inside a last line that was typed by hand with no break after it (Open).
+enum class ListEnd { Closed, Open };
+
+ListEnd listEnd(QStringView list);
+
+// What appending `line` adds at the end of a list that ends so: the line and a line break
+// after a Closed end; after an Open one a line break and the line, so the new text starts a
+// line of its own and the list still ends without a break. An empty line appended to such a
+// list therefore adds no line: the list falls one line behind.
+QString appendedText(ListEnd end, QStringView line);
 
 // `list` with `line` appended by the rule of appendedText().
 QString withLineAppended(QStringView list, QStringView line);

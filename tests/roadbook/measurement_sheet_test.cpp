@@ -114,7 +114,7 @@ class AppendTest : public testing::TestWithParam<AppendCase> {};
 
 TEST_P(AppendTest, AppendsByTheThreeRules) {
     const AppendCase& row = GetParam();
-    EXPECT_EQ(appendedText(row.list, row.line), row.expected.sliced(row.list.size()));
+    EXPECT_EQ(appendedText(listEnd(row.list), row.line), row.expected.sliced(row.list.size()));
     const QString appended = withLineAppended(row.list, row.line);
     EXPECT_EQ(appended, row.expected);
     EXPECT_EQ(lineCount(appended), row.expectedLineCount);
