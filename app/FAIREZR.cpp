@@ -18,6 +18,10 @@
 #include <QSessionManager>
 #include <QTextCursor>
 
+// The window's icon as XPM source: QPixmap decodes it without asking Qt's image plugins, which
+// a PNG file would, at a cost the window's start-up feels.
+#include "fairezr_icon.xpm"
+
 namespace {
 
 const QColor kRed(255, 0, 0);
@@ -90,7 +94,7 @@ Tfiche_mere::Tfiche_mere(Application& application, sensor::HidAccess& hid, Dialo
       usbEvents_(hid, digitRegisters_) {
     setupUi(this);
     setObjectName(QStringLiteral("fiche_mere"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/fairezr.png")));
+    setWindowIcon(QIcon(QPixmap(fairezr_icon_xpm)));
     Label12->setText(QStringLiteral(FAIREZR_HOMEPAGE_HOST));
     for (QWidget* hinted : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(commentaire),
                             static_cast<QWidget*>(enregistrerfichier)}) {
@@ -219,9 +223,25 @@ bool Tfiche_mere::evenement_usb(sensor::WindowMessage& Message) {
         showLinkStatus(*outcome.linkStatus);
     }
     if (outcome.liveDistance) {
-        setCaption(lab_kms, QString::number(*outcome.liveDistance));
+        showLiveDistance(*outcome.liveDistance);
     }
     return outcome.consumed;
+}
+
+void Tfiche_mere::showLiveDistance(int distance) {
+    // Up to a thousand frames a second: the new text's width is found as cheaply as lab_kms's
+    // font allows and held against the last one's, and a text as wide (most frames) leaves the
+    // label's size as it is.
+    const QString text = QString::number(distance);
+    if (!liveDistanceWidths_) {
+        liveDistanceWidths_.emplace(lab_kms->font());
+    }
+    const int width = liveDistanceWidths_->of(text);
+    lab_kms->setText(text);
+    if (width != liveDistanceWidth_) {
+        liveDistanceWidth_ = width;
+        fitToText(lab_kms);
+    }
 }
 
 void Tfiche_mere::showLinkStatus(sensor::LinkStatus status) {

@@ -5,6 +5,7 @@
 #include "device_event_hook.h"
 #include "dialogs.h"
 #include "hid_access.h"
+#include "number_width.h"
 #include "save_dialog.h"
 #include "ui_FAIREZR.h"
 #include "zone_journal_format.h"
@@ -63,6 +64,7 @@ private:
     void sessionEnds(QSessionManager& manager);
 #endif
     void showLinkStatus(sensor::LinkStatus status);
+    void showLiveDistance(int distance);
 
     Application& application_;
     sensor::HidAccess& hid_;
@@ -75,6 +77,9 @@ private:
     std::optional<ApplicationWindow::HookId> hook_;
     QString landmarkText_;
     int landmarkCount_ = 0;
+    // The widths of lab_kms's texts in its font, from the first frame on, and the last one's.
+    std::optional<NumberWidth> liveDistanceWidths_;
+    int liveDistanceWidth_ = -1;
     // Last, so that it goes before the controls it follows.
     std::unique_ptr<ZoneJournalKeeper> journal_;
 };

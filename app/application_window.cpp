@@ -4,14 +4,8 @@
 
 namespace {
 
-const QEvent::Type kWindowMessageEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
-
-class WindowMessageEvent final : public QEvent {
-public:
-    explicit WindowMessageEvent(const sensor::WindowMessage& message)
-        : QEvent(kWindowMessageEvent), message(message) {}
-    sensor::WindowMessage message;
-};
+// Posted when the first message is queued after the last wake-up was taken.
+const QEvent::Type kMessagesQueuedEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 } // namespace
 
@@ -29,7 +23,15 @@ void ApplicationWindow::unhookMainWindow(HookId hook) {
 }
 
 void ApplicationWindow::postMessage(std::uint32_t number, std::uint32_t wParam, std::uint32_t lParam) {
-    QCoreApplication::postEvent(this, new WindowMessageEvent({number, wParam, lParam, 0}));
+    {
+        std::lock_guard lock(queueMutex_);
+        queued_.push_back({number, wParam, lParam, 0});
+        if (wakePosted_) {
+            return;
+        }
+        wakePosted_ = true;
+    }
+    QCoreApplication::postEvent(this, new QEvent(kMessagesQueuedEvent));
 }
 
 sensor::WindowMessage ApplicationWindow::sendMessage(std::uint32_t number, std::uint32_t wParam,
@@ -40,8 +42,21 @@ sensor::WindowMessage ApplicationWindow::sendMessage(std::uint32_t number, std::
 }
 
 void ApplicationWindow::customEvent(QEvent* event) {
-    if (event->type() == kWindowMessageEvent) {
-        handle(static_cast<WindowMessageEvent*>(event)->message);
+    if (event->type() != kMessagesQueuedEvent) {
+        return;
+    }
+    {
+        std::lock_guard lock(queueMutex_);
+        // A message queued from now on posts a new wake-up, which a modal loop opened by a
+        // hook below handles: it takes the messages after the ones still to drain here.
+        wakePosted_ = false;
+        draining_.insert(draining_.end(), queued_.begin(), queued_.end());
+        queued_.clear();
+    }
+    while (!draining_.empty()) {
+        sensor::WindowMessage message = draining_.front();
+        draining_.pop_front();
+        handle(message);
     }
 }
 

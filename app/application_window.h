@@ -2,11 +2,14 @@
 
 #include "window_message.h"
 
+#include <deque>
 #include <functional>
 #include <list>
+#include <mutex>
 #include <QEvent>
 #include <QObject>
 #include <QString>
+#include <vector>
 
 // The application window: a hidden window apart from the main window, the one whose handle
 // goes to the HID access layer. Messages posted to it from any thread are handled in order
@@ -18,6 +21,9 @@
 //     so the result stays 0 there too.
 // An exception raised by a hook is handed to the exception handler; the next message is
 // handled as usual.
+// Posted messages wait in one queue; one Qt event takes every message queued when it is
+// handled, so that a thousand sensor reports a second cost a few events, not a thousand. A
+// modal box opened while a message is handled goes on handling the queue, in order.
 class ApplicationWindow final : public QObject, public sensor::MessageTarget {
 public:
     using Hook = std::function<bool(sensor::WindowMessage&)>;
@@ -46,4 +52,11 @@ private:
     QString title_;
     ExceptionHandler exceptionHandler_;
     std::list<Hook> hooks_;
+
+    // Locking rule: queued_ and wakePosted_ are shared with the posting threads and only ever
+    // touched under queueMutex_; draining_ belongs to the user-interface thread.
+    std::mutex queueMutex_;
+    std::vector<sensor::WindowMessage> queued_;
+    bool wakePosted_ = false;
+    std::deque<sensor::WindowMessage> draining_;
 };

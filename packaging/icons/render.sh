@@ -17,6 +17,9 @@ full_colour=$(mktemp --suffix=.png)
 trap 'rm -f "$full_colour"' EXIT
 rsvg-convert -w 32 -h 32 fairezr.svg -o "$full_colour"
 convert "$full_colour" +dither -colors 16 -strip PNG8:hicolor/32x32/apps/fairezr.png
+# The same picture as XPM source for the program, which decodes it without Qt's image plugins.
+convert hicolor/32x32/apps/fairezr.png xpm:- |
+    sed -e 's/^static \(const \)\{0,1\}char \*[A-Za-z_]*\[\]/static const char* const fairezr_icon_xpm[]/' >../../app/fairezr_icon.xpm
 
 # The Windows program icon: the same pictures in one .ico, for the executables' resources.
 convert hicolor/32x32/apps/fairezr.png hicolor/48x48/apps/fairezr.png hicolor/256x256/apps/fairezr.png fairezr.ico

@@ -1,7 +1,9 @@
 #include "application_window.h"
 #include "hid_access.h"
 
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -100,6 +102,42 @@ private slots:
         window->sendMessage(sensor::kHidEventMessage, 2, 0);
         QCOMPARE(handled, 2);
         QCOMPARE(exceptions_, std::vector<QString>{QStringLiteral("Lecture impossible")});
+    }
+
+    // A hook that opens a modal loop, as a message box does, at the first message: the messages
+    // queued behind it and those posted meanwhile are handled within that loop, each once, in
+    // the order posted.
+    void modalLoopInAHookGoesOnHandlingInOrder() {
+        auto window = makeWindow();
+        std::vector<std::uint32_t> handled;
+        int handledInTheLoop = 0;
+        QEventLoop* modalLoop = nullptr;
+        window->hookMainWindow([&](sensor::WindowMessage& message) {
+            handled.push_back(message.lParam);
+            if (modalLoop != nullptr) {
+                ++handledInTheLoop;
+                if (handled.size() == 6) {
+                    modalLoop->quit();
+                }
+            }
+            if (message.lParam == 0) {
+                for (std::uint32_t later = 3; later < 6; ++later) {
+                    window->postMessage(sensor::kHidEventMessage, sensor::kInputReportReady, later);
+                }
+                QEventLoop loop;
+                modalLoop = &loop;
+                QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+                loop.exec();
+                modalLoop = nullptr;
+            }
+            return true;
+        });
+        for (std::uint32_t first = 0; first < 3; ++first) {
+            window->postMessage(sensor::kHidEventMessage, sensor::kInputReportReady, first);
+        }
+        QTRY_COMPARE(handled.size(), std::size_t(6));
+        QCOMPARE(handled, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
+        QCOMPARE(handledInTheLoop, 5);
     }
 
     // Messages posted from other threads arrive whole and, per thread, in the order posted.

@@ -157,6 +157,24 @@ private slots:
                  QStringLiteral("Interface USB connectée !"));
     }
 
+    // The icon compiled into the program is the package's 32 px picture, pixel for pixel.
+    void windowIconIsThePackagesPicture() {
+        const QImage shown =
+            window_->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage packaged =
+            QImage(QStringLiteral(FAIREZR_ICON_PNG)).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(shown.size(), QSize(32, 32));
+        QCOMPARE(packaged.size(), QSize(32, 32));
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const QRgb expected = packaged.pixel(x, y);
+                // A transparent pixel has no colour to compare.
+                QCOMPARE(shown.pixel(x, y),
+                         qAlpha(expected) == 0 ? shown.pixel(x, y) & 0x00FFFFFF : expected);
+            }
+        }
+    }
+
     void designPlacesTheControls_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
