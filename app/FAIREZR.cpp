@@ -46,8 +46,6 @@ void setCaption(QLabel* label, const QString& text) {
     }
 }
 
-// At most a hundred repaints a second: more than a screen shows, far fewer than the sensor's frames.
-constexpr int kMinimumRepaintIntervalMilliseconds = 10;
 
 void setSquareColour(QFrame* square, const QColor& colour) {
     QPalette palette = square->palette();
@@ -106,7 +104,7 @@ Tfiche_mere::Tfiche_mere(Application& application, sensor::HidAccess& hid, Dialo
     for (QLineEdit* field : {commentaire, ed_longueur_zr}) {
         field->setValidator(new SingleLineValidator(field));
     }
-    new RepaintRateLimiter(this, kMinimumRepaintIntervalMilliseconds);
+    new RepaintRateLimiter(this, kWindowRepaintIntervalMilliseconds);
     new OuterSizePlacement(this, QSize(978, 581));
     // Scroll bars appear once the window is smaller than what the controls cover.
     design->resize(design->childrenRect().bottomRight().x() + 1,

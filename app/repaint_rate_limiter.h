@@ -6,6 +6,10 @@
 
 class QWidget;
 
+// The main window's cap: at most a hundred repaints a second, more than a screen shows and far
+// fewer than the sensor's frames.
+inline constexpr int kWindowRepaintIntervalMilliseconds = 10;
+
 // Caps how often a window repaints. The live distance can change a thousand times a second,
 // far faster than a screen shows; without a cap every frame of the sensor would be painted.
 // Changes are never lost: a repaint that comes too soon is only put off, and then draws

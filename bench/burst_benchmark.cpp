@@ -15,8 +15,8 @@ namespace {
 constexpr int kFrames = 33334; // 200 004 reports, whole frames only
 constexpr int kReports = kFrames * bench::kBytesPerFrame;
 constexpr int kRuns = 5;
-constexpr double kRateTarget = 500000;
-constexpr double kRatioTarget = 2.0;
+constexpr double kRateTarget = 1000000;
+constexpr double kRatioTarget = 1.5;
 constexpr std::chrono::seconds kDeadline{60};
 
 using Seconds = std::chrono::duration<double>;

@@ -26,7 +26,7 @@ constexpr std::chrono::seconds kDeadline{20};
 // How often a run without paints looks whether its last frame has come.
 constexpr std::chrono::milliseconds kEndPoll{20};
 constexpr double kCpuTarget = 15;
-constexpr double kLatencyTarget = 20;
+constexpr double kLatencyTarget = 16.7;
 
 // Each run counts from its own first distance, apart from what earlier runs left in the labels.
 constexpr int kPathFirstDistance = 10000;
@@ -179,7 +179,7 @@ bool runPacedBenchmark(ReportPathRig& rig, FloorReceiver& floor, QLabel& floorLa
         path.complete() && hidden.complete() && path.paced.uiCpuPercent <= kCpuTarget &&
             p99 <= kLatencyTarget,
         bench::format("no report lost or reordered, UI thread at most %.0f %% with the window on "
-                      "screen, p99 latency at most %.0f ms",
+                      "screen, p99 latency at most %.1f ms",
                       kCpuTarget, kLatencyTarget));
     return true;
 }

@@ -2,6 +2,7 @@
 #include "bench_report.h"
 #include "floor_receiver.h"
 #include "french_user_interface.h"
+#include "repaint_rate_limiter.h"
 #include "report_path_benchmarks.h"
 #include "report_path_rig.h"
 
@@ -15,11 +16,14 @@ int main(int argc, char** argv) {
     ReportPathRig rig;
 
     // The floor's label: in a window of its own, clear of the main window, in lab_kms's font.
+    // Like the main window, its window repaints at most at the program's rate, and the label
+    // has a fixed size, so that a new text asks for no layout: both sides paint alike.
     QWidget floorWindow;
     QLabel floorLabel(QStringLiteral("0"), &floorWindow);
     floorLabel.setFont(rig.liveDistance().font());
-    floorLabel.resize(120, 30);
+    floorLabel.setFixedSize(120, 30);
     floorWindow.setGeometry(0, 0, 140, 40);
+    new RepaintRateLimiter(&floorWindow, kWindowRepaintIntervalMilliseconds);
     floorWindow.show();
     FloorReceiver floor(floorLabel);
 

@@ -11,8 +11,8 @@ namespace bench {
 
 namespace {
 
-constexpr double kTimeRatioTarget = 1.3;
-constexpr double kExtraMemoryTargetMebibytes = 15;
+constexpr double kTimeRatioTarget = 1.2;
+constexpr double kExtraMemoryTargetMebibytes = 6;
 constexpr std::chrono::seconds kProbeDeadline{30};
 
 struct ProbeSamples {
