@@ -12,6 +12,10 @@ const QEvent::Type kMessagesQueuedEvent = static_cast<QEvent::Type>(QEvent::regi
 ApplicationWindow::ApplicationWindow(const QString& title, ExceptionHandler exceptionHandler)
     : title_(title), exceptionHandler_(std::move(exceptionHandler)) {
     setObjectName(title);
+    gathering_.setSingleShot(true);
+    gathering_.setTimerType(Qt::PreciseTimer);
+    gathering_.setInterval(kGatheringInterval);
+    connect(&gathering_, &QTimer::timeout, this, &ApplicationWindow::takeQueued);
 }
 
 ApplicationWindow::HookId ApplicationWindow::hookMainWindow(Hook hook) {
@@ -42,17 +46,25 @@ sensor::WindowMessage ApplicationWindow::sendMessage(std::uint32_t number, std::
 }
 
 void ApplicationWindow::customEvent(QEvent* event) {
-    if (event->type() != kMessagesQueuedEvent) {
-        return;
+    if (event->type() == kMessagesQueuedEvent) {
+        takeQueued();
     }
+}
+
+void ApplicationWindow::takeQueued() {
     {
         std::lock_guard lock(queueMutex_);
-        // A message queued from now on posts a new wake-up, which a modal loop opened by a
-        // hook below handles: it takes the messages after the ones still to drain here.
-        wakePosted_ = false;
+        if (queued_.empty()) {
+            // Quiet again: the next message posts a wake-up at once.
+            wakePosted_ = false;
+            return;
+        }
         draining_.insert(draining_.end(), queued_.begin(), queued_.end());
         queued_.clear();
     }
+    // Started before the messages are handled, so that a modal loop opened by a hook below
+    // takes the messages queued meanwhile, after the ones still to drain here.
+    gathering_.start();
     while (!draining_.empty()) {
         sensor::WindowMessage message = draining_.front();
         draining_.pop_front();

@@ -2,6 +2,7 @@
 
 #include "window_message.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <list>
@@ -9,6 +10,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <vector>
 
 // The application window: a hidden window apart from the main window, the one whose handle
@@ -21,14 +23,18 @@
 //     so the result stays 0 there too.
 // An exception raised by a hook is handed to the exception handler; the next message is
 // handled as usual.
-// Posted messages wait in one queue; one Qt event takes every message queued when it is
-// handled, so that a thousand sensor reports a second cost a few events, not a thousand. A
-// modal box opened while a message is handled goes on handling the queue, in order.
+// Posted messages wait in one queue. The first message after a quiet moment wakes the window at
+// once; while messages keep coming, the window takes all that are queued every
+// kGatheringInterval, so that a sensor's thousands of reports a second wake the user-interface
+// thread a few hundred times, and a report waits no longer than that, far less than a repaint.
+// A modal box opened while a message is handled goes on handling the queue, in order.
 class ApplicationWindow final : public QObject, public sensor::MessageTarget {
 public:
     using Hook = std::function<bool(sensor::WindowMessage&)>;
     using HookId = std::list<Hook>::const_iterator;
     using ExceptionHandler = std::function<void(std::exception_ptr)>;
+
+    static constexpr std::chrono::milliseconds kGatheringInterval{2};
 
     ApplicationWindow(const QString& title, ExceptionHandler exceptionHandler);
 
@@ -40,6 +46,10 @@ public:
     // Thread-safe: queues the message for the user-interface thread.
     void postMessage(std::uint32_t number, std::uint32_t wParam, std::uint32_t lParam) override;
 
+    // Handles now, in order, every message posted so far, as the window's next wake-up would;
+    // on the user-interface thread. For tests that post and then look at once.
+    void handleQueuedMessages() { takeQueued(); }
+
     // Handles a message at once, on the user-interface thread, and returns it with its result.
     sensor::WindowMessage sendMessage(std::uint32_t number, std::uint32_t wParam, std::uint32_t lParam);
 
@@ -47,6 +57,8 @@ protected:
     void customEvent(QEvent* event) override;
 
 private:
+    // Handles every message queued, in order, then looks again after kGatheringInterval.
+    void takeQueued();
     void handle(sensor::WindowMessage& message);
 
     QString title_;
@@ -59,4 +71,5 @@ private:
     std::vector<sensor::WindowMessage> queued_;
     bool wakePosted_ = false;
     std::deque<sensor::WindowMessage> draining_;
+    QTimer gathering_;
 };

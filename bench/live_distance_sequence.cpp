@@ -1,29 +1,18 @@
 #include "live_distance_sequence.h"
 
-#include <QEvent>
 #include <QLabel>
 
-LiveDistanceSequence::LiveDistanceSequence(QObject& applicationWindow, const QLabel& label, int firstDistance)
-    : applicationWindow_(applicationWindow), label_(label), firstDistance_(firstDistance),
-      lastText_(label.text()) {
-    applicationWindow_.installEventFilter(this);
-}
+LiveDistanceSequence::LiveDistanceSequence(const QLabel& label, int firstDistance)
+    : label_(label), firstDistance_(firstDistance), lastText_(label.text()) {}
 
-LiveDistanceSequence::~LiveDistanceSequence() {
-    applicationWindow_.removeEventFilter(this);
+void LiveDistanceSequence::beforeMessage() {
+    ++messages_;
+    look();
 }
 
 int LiveDistanceSequence::finish() {
     look();
     return framesSeen_;
-}
-
-bool LiveDistanceSequence::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &applicationWindow_ && event->type() >= QEvent::User) {
-        ++messages_;
-        look();
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void LiveDistanceSequence::look() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QObject>
 #include <QString>
 
 class QLabel;
@@ -8,10 +7,12 @@ class QLabel;
 // Checks that the distance label takes every frame's distance, firstDistance + k, in order:
 // it looks at the label before each message the application window handles (so between any
 // two reports) and once more at the end. It also counts those messages: one per report.
-class LiveDistanceSequence final : public QObject {
+class LiveDistanceSequence {
 public:
-    LiveDistanceSequence(QObject& applicationWindow, const QLabel& label, int firstDistance);
-    ~LiveDistanceSequence() override;
+    LiveDistanceSequence(const QLabel& label, int firstDistance);
+
+    // Called before each message of the application window is handled.
+    void beforeMessage();
 
     // Looks at the label a last time; the number of frames seen in order.
     int finish();
@@ -19,13 +20,9 @@ public:
     const QString& fault() const { return fault_; }
     int messages() const { return messages_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void look();
 
-    QObject& applicationWindow_;
     const QLabel& label_;
     const int firstDistance_;
     QString lastText_;

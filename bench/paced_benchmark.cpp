@@ -25,7 +25,7 @@ constexpr int kReports = kFrames * bench::kBytesPerFrame;
 constexpr std::chrono::seconds kDeadline{20};
 // How often a run without paints looks whether its last frame has come.
 constexpr std::chrono::milliseconds kEndPoll{20};
-constexpr double kCpuTarget = 15;
+constexpr double kCpuTarget = 12;
 constexpr double kLatencyTarget = 16.7;
 
 // Each run counts from its own first distance, apart from what earlier runs left in the labels.
@@ -37,14 +37,17 @@ using Departures = std::vector<bench::Clock::time_point>;
 struct PacedRun {
     bool lastFrameShown = false;
     double uiCpuPercent = 0;
+    double processCpuPercent = 0; // every thread of the program, the device's stand-in not
     bench::DisplayLatencies latencies;
 };
 
 // Runs the UI thread's loop while `feed` has the reports sent, until `label` paints the last
 // frame (or, when `painted` is false, takes its text). `departures` then says when each frame
-// left its sender.
+// left its sender, and `standInCpuTime` how much CPU time the device's stand-in took, which
+// is no part of the program's.
 PacedRun pacedRun(QLabel& label, int firstDistance, bool painted, const std::function<void()>& feed,
-                  const std::function<Departures()>& departures) {
+                  const std::function<Departures()>& departures,
+                  const std::function<std::chrono::nanoseconds()>& standInCpuTime) {
     PacedRun result;
     QEventLoop loop;
     const auto lastFrameShown = [&] {
@@ -64,13 +67,16 @@ PacedRun pacedRun(QLabel& label, int firstDistance, bool painted, const std::fun
     }
     QTimer::singleShot(kDeadline, &loop, &QEventLoop::quit);
     const auto cpuStarted = bench::threadCpuTime();
+    const auto processCpuStarted = bench::processCpuTime();
     const auto started = bench::Clock::now();
     feed();
     loop.exec();
     const auto cpu = bench::threadCpuTime() - cpuStarted;
-    const auto wall = bench::Clock::now() - started;
-    result.uiCpuPercent = 100.0 * std::chrono::duration<double>(cpu) / std::chrono::duration<double>(wall);
+    const auto processCpu = bench::processCpuTime() - processCpuStarted;
+    const std::chrono::duration<double> wall = bench::Clock::now() - started;
+    result.uiCpuPercent = 100.0 * std::chrono::duration<double>(cpu) / wall;
     result.latencies = bench::displayLatencies(departures(), watch.paints());
+    result.processCpuPercent = 100.0 * std::chrono::duration<double>(processCpu - standInCpuTime()) / wall;
     return result;
 }
 
@@ -91,11 +97,13 @@ struct PathRun {
 
 PathRun pathRun(ReportPathRig& rig, int firstDistance, bool painted) {
     PathRun run;
-    LiveDistanceSequence sequence(rig.applicationWindow(), rig.liveDistance(), firstDistance);
+    LiveDistanceSequence sequence(rig.liveDistance(), firstDistance);
+    rig.watchMessages([&sequence] { sequence.beforeMessage(); });
     run.paced = pacedRun(
         rig.liveDistance(), firstDistance, painted,
         [&] { rig.reports().start(bench::frameStream(firstDistance, kFrames), kInterval); },
-        [&] { return rig.reports().endOfFrameDepartures(); });
+        [&] { return rig.reports().endOfFrameDepartures(); }, [&] { return rig.reports().finishSending(); });
+    rig.watchMessages({});
     run.framesInOrder = sequence.finish();
     run.messages = sequence.messages();
     run.fault = sequence.fault();
@@ -127,7 +135,9 @@ PacedRun floorRun(FloorReceiver& floor, QLabel& floorLabel) {
         [&] {
             poster.join();
             return departures;
-        });
+        },
+        // The poster is the floor's own sender, as the reader thread is the program's.
+        [] { return std::chrono::nanoseconds(0); });
 }
 
 std::string latencyFigures(const bench::DisplayLatencies& latencies) {
@@ -162,24 +172,31 @@ bool runPacedBenchmark(ReportPathRig& rig, FloorReceiver& floor, QLabel& floorLa
                     bench::format("%s (last frame %d)%s", qPrintable(path.lastText),
                                   kPathFirstDistance + kFrames - 1,
                                   path.paced.lastFrameShown ? ", painted" : ", never painted"));
+    bench::printRow("whole process CPU, report path",
+                    bench::format("%5.1f %% of one core (every thread but the device's stand-in)",
+                                  path.paced.processCpuPercent));
+    bench::printRow("whole process CPU, floor",
+                    bench::format("%5.1f %% of one core (UI thread and poster)", bare.processCpuPercent));
     bench::printRow("UI thread CPU, report path",
                     bench::format("%5.1f %% of one core", path.paced.uiCpuPercent));
     bench::printRow("UI thread CPU, floor (bare events)",
                     bench::format("%5.1f %% of one core", bare.uiCpuPercent));
-    bench::printRow("ratio of CPU", bench::format("%.2fx", path.paced.uiCpuPercent / bare.uiCpuPercent));
+    bench::printRow("ratio of whole process CPU",
+                    bench::format("%.2fx", path.paced.processCpuPercent / bare.processCpuPercent));
     bench::printRow("frame leaves reader -> lab_kms paint", latencyFigures(path.paced.latencies));
     bench::printRow("floor: posted -> label paint", latencyFigures(bare.latencies));
     bench::printRow("window hidden (no paint)", completeness(hidden));
-    bench::printRow("UI thread CPU, report path, no paint",
-                    bench::format("%5.1f %% of one core", hidden.paced.uiCpuPercent));
+    bench::printRow("whole process CPU, report path, no paint",
+                    bench::format("%5.1f %% of one core (UI thread %.1f %%)", hidden.paced.processCpuPercent,
+                                  hidden.paced.uiCpuPercent));
     const double p99 = path.paced.latencies.milliseconds.empty()
                            ? 1e9
                            : bench::percentile(path.paced.latencies.milliseconds, 99);
     bench::printVerdict(
-        path.complete() && hidden.complete() && path.paced.uiCpuPercent <= kCpuTarget &&
+        path.complete() && hidden.complete() && path.paced.processCpuPercent <= kCpuTarget &&
             p99 <= kLatencyTarget,
-        bench::format("no report lost or reordered, UI thread at most %.0f %% with the window on "
-                      "screen, p99 latency at most %.1f ms",
+        bench::format("no report lost or reordered, the whole process at most %.0f %% of one core with the "
+                      "window on screen, p99 latency at most %.1f ms",
                       kCpuTarget, kLatencyTarget));
     return true;
 }

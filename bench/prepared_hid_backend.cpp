@@ -1,6 +1,7 @@
 #include "prepared_hid_backend.h"
 
 #include "device_event_hook.h"
+#include "thread_cpu_time.h"
 
 #include <atomic>
 
@@ -14,28 +15,26 @@ class PreparedDevice final : public sensor::HidDevice {
 public:
     explicit PreparedDevice(std::shared_ptr<PreparedReports> reports) : reports_(std::move(reports)) {}
 
-    // Waits for the reports in slices, to notice an interruption.
     ReadResult read(std::span<std::uint8_t> buffer) override {
-        while (!interrupted_) {
-            const int received = reports_->read(buffer, kSliceMilliseconds);
-            if (received > 0) {
-                return ReadResult::report(static_cast<std::size_t>(received));
-            }
-            if (received < 0) {
-                return ReadResult::failed("the read buffer has no room for the report ID and its byte");
-            }
+        const std::optional<int> received = reports_->read(buffer, interrupted_);
+        if (!received) {
+            return ReadResult::interrupted();
         }
-        return ReadResult::interrupted();
+        if (*received < 0) {
+            return ReadResult::failed("the read buffer has no room for the report ID and its byte");
+        }
+        return ReadResult::report(static_cast<std::size_t>(*received));
     }
-    void interrupt() override { interrupted_ = true; }
+    void interrupt() override {
+        interrupted_ = true;
+        reports_->wakeReaders();
+    }
     std::optional<std::vector<std::uint8_t>> reportDescriptor(std::string& error) override {
         error = "the prepared sensor has no descriptor: its reads start with the report ID";
         return std::nullopt;
     }
 
 private:
-    static constexpr int kSliceMilliseconds = 50;
-
     std::shared_ptr<PreparedReports> reports_;
     std::atomic<bool> interrupted_{false};
 };
@@ -66,18 +65,52 @@ constexpr std::uint8_t kEndOfFrameTag = 0xF;
 
 } // namespace
 
+PreparedReports::~PreparedReports() {
+    finishSending();
+}
+
 void PreparedReports::start(std::vector<std::uint8_t> dataBytes, std::chrono::nanoseconds interval) {
+    finishSending();
+    const Clock::time_point started = Clock::now();
+    std::size_t count = 0;
     {
         std::lock_guard lock(mutex_);
         dataBytes_ = std::move(dataBytes);
+        count = dataBytes_.size();
         next_ = 0;
-        interval_ = interval;
-        started_ = Clock::now();
+        sent_ = interval.count() > 0 ? 0 : count;
+        sensorCpuTime_ = std::chrono::nanoseconds(0);
         allQueued_ = false;
         departures_.clear();
-        departures_.reserve(dataBytes_.size() / 6 + 1);
+        departures_.reserve(count / 6 + 1);
     }
     changed_.notify_all();
+    if (interval.count() > 0) {
+        sensor_ = std::thread(&PreparedReports::send, this, count, interval, started);
+    }
+}
+
+void PreparedReports::send(std::size_t count, std::chrono::nanoseconds interval, Clock::time_point started) {
+    const std::chrono::nanoseconds cpuStarted = threadCpuTime();
+    for (std::size_t report = 0; report < count; ++report) {
+        // A late report goes at once, so that the pace catches up.
+        std::this_thread::sleep_until(started + interval * static_cast<std::int64_t>(report));
+        {
+            std::lock_guard lock(mutex_);
+            sent_ = report + 1;
+        }
+        changed_.notify_all();
+    }
+    std::lock_guard lock(mutex_);
+    sensorCpuTime_ = threadCpuTime() - cpuStarted;
+}
+
+std::chrono::nanoseconds PreparedReports::finishSending() {
+    if (sensor_.joinable()) {
+        sensor_.join();
+    }
+    std::lock_guard lock(mutex_);
+    return sensorCpuTime_;
 }
 
 bool PreparedReports::waitUntilAllQueued(std::chrono::seconds deadline) {
@@ -95,42 +128,35 @@ std::vector<Clock::time_point> PreparedReports::endOfFrameDepartures() const {
     return departures_;
 }
 
-int PreparedReports::read(std::span<std::uint8_t> buffer, int timeoutMilliseconds) {
-    const Clock::time_point giveUp = Clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+std::optional<int> PreparedReports::read(std::span<std::uint8_t> buffer,
+                                         const std::atomic<bool>& interrupted) {
     if (buffer.size() < 2) {
         return -1;
     }
     std::unique_lock lock(mutex_);
     reading_ = true;
-    for (;;) {
-        if (next_ == dataBytes_.size()) {
-            // The reader is back for more: the last report it had is queued and posted.
-            if (!allQueued_) {
-                allQueued_ = true;
-                changed_.notify_all();
-            }
-            if (!changed_.wait_until(lock, giveUp, [this] { return next_ < dataBytes_.size(); })) {
-                return 0;
-            }
-            continue;
-        }
-        const Clock::time_point due = started_ + interval_ * static_cast<std::int64_t>(next_);
-        if (interval_.count() > 0 && Clock::now() < due) {
-            if (due > giveUp) {
-                changed_.wait_until(lock, giveUp);
-                return 0;
-            }
-            changed_.wait_until(lock, due);
-            continue;
-        }
-        const std::uint8_t dataByte = dataBytes_[next_++];
-        if (dataByte >> 4 == kEndOfFrameTag) {
-            departures_.push_back(Clock::now());
-        }
-        buffer[0] = 0;
-        buffer[1] = dataByte;
-        return 2;
+    if (next_ == dataBytes_.size() && !allQueued_) {
+        // The reader is back for more: the last report it had is queued and posted.
+        allQueued_ = true;
+        changed_.notify_all();
     }
+    changed_.wait(lock, [&] { return next_ < sent_ || interrupted; });
+    if (next_ == sent_) {
+        return std::nullopt;
+    }
+    const std::uint8_t dataByte = dataBytes_[next_++];
+    if (dataByte >> 4 == kEndOfFrameTag) {
+        departures_.push_back(Clock::now());
+    }
+    buffer[0] = 0;
+    buffer[1] = dataByte;
+    return 2;
+}
+
+void PreparedReports::wakeReaders() {
+    // Under the lock, so that a read about to wait cannot miss the wake-up.
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
 }
 
 bool PreparedHidBackend::init(std::string&) {

@@ -18,7 +18,14 @@ constexpr std::chrono::seconds kStartDeadline{20};
 ReportPathRig::ReportPathRig()
     : reports_(std::make_shared<bench::PreparedReports>()),
       hid_(std::make_unique<bench::PreparedHidBackend>(reports_), std::cerr),
-      application_(QApplication::applicationFilePath(), dialogs_), window_(application_, hid_, dialogs_),
+      application_(QApplication::applicationFilePath(), dialogs_),
+      messageWatch_(application_.window().hookMainWindow([this](sensor::WindowMessage&) {
+          if (beforeEachMessage_) {
+              beforeEachMessage_();
+          }
+          return false;
+      })),
+      window_(application_, hid_, dialogs_),
       liveDistance_(window_.findChild<QLabel*>(QStringLiteral("lab_kms"))) {}
 
 bool ReportPathRig::start(std::string& failure) {

@@ -6,6 +6,7 @@
 #include "prepared_hid_backend.h"
 #include "silent_dialogs.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,7 +28,9 @@ public:
 
     bench::PreparedReports& reports() { return *reports_; }
     QLabel& liveDistance() { return *liveDistance_; }
-    QObject& applicationWindow() { return application_.window(); }
+    // From now on `beforeEach` runs before each message that the application window handles,
+    // ahead of the main window's hook; an empty function ends it.
+    void watchMessages(std::function<void()> beforeEach) { beforeEachMessage_ = std::move(beforeEach); }
 
     // True when no report of the sensor waits in the layer's queue.
     bool nothingPending();
@@ -37,6 +40,9 @@ private:
     std::shared_ptr<bench::PreparedReports> reports_;
     sensor::HidapiAccess hid_;
     Application application_;
+    std::function<void()> beforeEachMessage_;
+    // Installed before the main window's own hook, so that it is asked first.
+    ApplicationWindow::HookId messageWatch_;
     Tfiche_mere window_;
     QLabel* liveDistance_ = nullptr;
 };

@@ -8,4 +8,8 @@ namespace bench {
 // clock cannot be read.
 std::chrono::nanoseconds threadCpuTime();
 
+// The CPU time every thread of this process has used so far (CLOCK_PROCESS_CPUTIME_ID); zero
+// when the clock cannot be read.
+std::chrono::nanoseconds processCpuTime();
+
 } // namespace bench

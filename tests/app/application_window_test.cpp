@@ -104,6 +104,29 @@ private slots:
         QCOMPARE(exceptions_, std::vector<QString>{QStringLiteral("Lecture impossible")});
     }
 
+    // The first message after a quiet moment is handled at the next turn of the loop; one that
+    // comes while the window is gathering is handled at the end of the gathering, not left.
+    void quietMessagesAreHandledAtOnceAndNoneIsLeft() {
+        auto window = makeWindow();
+        std::vector<std::uint32_t> handled;
+        window->hookMainWindow([&handled](sensor::WindowMessage& message) {
+            handled.push_back(message.lParam);
+            return true;
+        });
+        window->postMessage(sensor::kHidEventMessage, sensor::kDevicePlugged, 1);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(handled, std::vector<std::uint32_t>{1});
+
+        window->postMessage(sensor::kHidEventMessage, sensor::kInputReportReady, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(handled.size(), std::size_t(2), 1000);
+
+        // Quiet for longer than a gathering: the next message wakes the window at once again.
+        QTest::qWait(5 * int(ApplicationWindow::kGatheringInterval.count()));
+        window->postMessage(sensor::kHidEventMessage, sensor::kDeviceUnplugged, 3);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(handled, (std::vector<std::uint32_t>{1, 2, 3}));
+    }
+
     // A hook that opens a modal loop, as a message box does, at the first message: the messages
     // queued behind it and those posted meanwhile are handled within that loop, each once, in
     // the order posted.

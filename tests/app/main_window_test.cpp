@@ -73,7 +73,7 @@ private:
             hid_->sendReport(kSensor, static_cast<std::uint8_t>(tags[i] | digits[i]));
         }
         hid_->sendReport(kSensor, 0xF0);
-        QCoreApplication::sendPostedEvents();
+        application_->window().handleQueuedMessages();
     }
 
     void captureAndValidate(int distance, const QString& comment) {
@@ -389,7 +389,7 @@ private slots:
         QCOMPARE(label("lab_kms")->text(), QStringLiteral("0"));
         hid_->sendReport(kOtherDevice, 0x05);
         hid_->sendReport(kOtherDevice, 0xF0);
-        QCoreApplication::sendPostedEvents();
+        application_->window().handleQueuedMessages();
         QCOMPARE(label("lab_kms")->text(), QStringLiteral("0"));
     }
 

@@ -45,7 +45,7 @@ public:
             hid.sendReport(kSensor, static_cast<std::uint8_t>(tag[digit] | (distance / place[digit] % 10)));
         }
         hid.sendReport(kSensor, 0xF0);
-        QCoreApplication::sendPostedEvents();
+        application.window().handleQueuedMessages();
     }
 
     // Captures the landmark at `distance`, types its comment and validates it.
