@@ -34,7 +34,7 @@ public:
     using HookId = std::list<Hook>::const_iterator;
     using ExceptionHandler = std::function<void(std::exception_ptr)>;
 
-    static constexpr std::chrono::milliseconds kGatheringInterval{2};
+    static constexpr std::chrono::milliseconds kGatheringInterval{4};
 
     ApplicationWindow(const QString& title, ExceptionHandler exceptionHandler);
 
