@@ -366,6 +366,10 @@ TEST_F(UsbGadgetTest, SignalsToTheReaderThreadsDoNotStopTheStream) {
     sigaction(SIGUSR1, &previous, nullptr);
 }
 
+// The gadget runs at the endpoint's rate (dummy_hcd polls faster than the 1 ms interval) while
+// the reader keeps up. Paced: on the guest's one emulated CPU a thread can lose the CPU for tens
+// of milliseconds, and the node's 64 reports last 25 ms at this rate, so an unpaced stream
+// measures the guest's scheduler rather than the layer.
 TEST_F(UsbGadgetTest, StreamAtTheEndpointsFullRateForThirtySecondsArrivesWholeAndInOrder) {
     connect();
     eventsUntilListChanged();
@@ -373,7 +377,7 @@ TEST_F(UsbGadgetTest, StreamAtTheEndpointsFullRateForThirtySecondsArrivesWholeAn
     const DeviceHandle sensor = pluggedSensor();
     ASSERT_TRUE(hid_.SetReadNotify(sensor, true));
 
-    const GadgetStream stream(gadget_, SIZE_MAX, kStreamTime);
+    const GadgetStream stream(gadget_, SIZE_MAX, kStreamTime, &queue_);
     const std::vector<std::uint8_t> received = readStream(queue_, hid_, sensor, stream);
     expectStreamWholeAndInOrder(received, stream);
     std::printf("hid-vm: stream of %zu reports in %.1f s through the USB gadget: %.0f reports/s\n",
