@@ -46,7 +46,6 @@ void setCaption(QLabel* label, const QString& text) {
     }
 }
 
-
 void setSquareColour(QFrame* square, const QColor& colour) {
     QPalette palette = square->palette();
     palette.setColor(QPalette::Window, colour);

@@ -9,12 +9,18 @@ constexpr std::uint8_t kEndOfFrameTag = 0xF;
 // Register index of a digit tag, ten-thousands first; -1 for a tag that carries no digit.
 constexpr int registerOfTag(std::uint8_t tag) {
     switch (tag) {
-    case 0x1: return 0;
-    case 0x2: return 1;
-    case 0x3: return 2;
-    case 0x4: return 3;
-    case 0x0: return 4;
-    default: return -1;
+    case 0x1:
+        return 0;
+    case 0x2:
+        return 1;
+    case 0x3:
+        return 2;
+    case 0x4:
+        return 3;
+    case 0x0:
+        return 4;
+    default:
+        return -1;
     }
 }
 

@@ -26,8 +26,8 @@ enum class LinkStatus {
 class DeviceEventHook {
 public:
     struct Outcome {
-        bool consumed = false;                  // the hook's answer: true ends the message's handling
-        std::optional<LinkStatus> linkStatus;   // set when the link status is to be shown (again)
+        bool consumed = false;                    // the hook's answer: true ends the message's handling
+        std::optional<LinkStatus> linkStatus;     // set when the link status is to be shown (again)
         std::optional<std::int32_t> liveDistance; // set at an end-of-frame byte of the sensor
     };
 
