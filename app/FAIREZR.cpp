@@ -1,16 +1,16 @@
-#include "FAIREZR.h"
+#include "app/FAIREZR.h"
 
-#include "distance_correction.h"
-#include "landmark_text.h"
-#include "measurement_sheet.h"
-#include "outer_size_placement.h"
-#include "repaint_rate_limiter.h"
-#include "sheet_box_text.h"
-#include "single_line_field.h"
-#include "user_error.h"
-#include "zone_journal_keeper.h"
-#include "zr_file.h"
-#include "zr_file_writer.h"
+#include "app/outer_size_placement.h"
+#include "app/repaint_rate_limiter.h"
+#include "app/sheet_box_text.h"
+#include "app/single_line_field.h"
+#include "app/user_error.h"
+#include "app/zone_journal_keeper.h"
+#include "roadbook/distance_correction.h"
+#include "roadbook/landmark_text.h"
+#include "roadbook/measurement_sheet.h"
+#include "roadbook/zr_file.h"
+#include "roadbook/zr_file_writer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,7 +20,7 @@
 
 // The window's icon as XPM source: QPixmap decodes it without asking Qt's image plugins, which
 // a PNG file would, at a cost the window's start-up feels.
-#include "fairezr_icon.xpm"
+#include "app/fairezr_icon.xpm"
 
 namespace {
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "application.h"
-#include "counter_decoder.h"
-#include "device_event_hook.h"
-#include "dialogs.h"
-#include "hid_access.h"
-#include "number_width.h"
-#include "save_dialog.h"
+#include "app/application.h"
+#include "app/dialogs.h"
+#include "app/number_width.h"
+#include "app/save_dialog.h"
+#include "roadbook/zone_journal_format.h"
+#include "sensor/counter_decoder.h"
+#include "sensor/device_event_hook.h"
+#include "sensor/hid_access.h"
 #include "ui_FAIREZR.h"
-#include "zone_journal_format.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
-#include "application.h"
+#include "app/application.h"
 
-#include "application_title.h"
-#include "error_box_text.h"
-#include "user_error.h"
+#include "app/application_title.h"
+#include "app/error_box_text.h"
+#include "app/user_error.h"
 
 Application::Application(const QString& programPath, Dialogs& dialogs)
     : dialogs_(dialogs), title_(applicationTitleFromPath(programPath)),

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "application_window.h"
-#include "dialogs.h"
+#include "app/application_window.h"
+#include "app/dialogs.h"
 
 #include <exception>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "application_window.h"
+#include "app/application_window.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "fairezr_program.h"
+#include "app/fairezr_program.h"
 
-#include "french_user_interface.h"
+#include "app/french_user_interface.h"
 
 #include <iostream>
 #include <QStandardPaths>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "application.h"
-#include "FAIREZR.h"
-#include "qt_dialogs.h"
-#include "zone_journal_session.h"
+#include "app/application.h"
+#include "app/FAIREZR.h"
+#include "app/qt_dialogs.h"
+#include "app/zone_journal_session.h"
 
 #include <optional>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "french_user_interface.h"
+#include "app/french_user_interface.h"
 
-#include "hint_timing_style.h"
-#include "missing_french_translations.h"
+#include "app/hint_timing_style.h"
+#include "app/missing_french_translations.h"
 
 #include <QApplication>
 #include <QFont>

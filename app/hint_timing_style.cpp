@@ -1,4 +1,4 @@
-#include "hint_timing_style.h"
+#include "app/hint_timing_style.h"
 
 int HintTimingStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                                QStyleHintReturn* returnData) const {

@@ -1,5 +1,5 @@
-#include "fairezr_program.h"
-#include "hidapi_access.h"
+#include "app/fairezr_program.h"
+#include "sensor/hidapi/hidapi_access.h"
 
 int main(int argc, char** argv) {
     sensor::HidapiAccess hid;

@@ -1,8 +1,8 @@
 // The program with a simulated wheel sensor in place of the USB one, for trying it and for tests:
 //   fairezr-sim                  a car driving at a steady 50 km/h
 //   fairezr-sim --script FILE    plays FILE ('-' for standard input) event by event
-#include "fairezr_program.h"
-#include "simulated_sensor_arguments.h"
+#include "app/fairezr_program.h"
+#include "sensor/simulated/simulated_sensor_arguments.h"
 
 #include <iostream>
 #include <string>

@@ -1,4 +1,4 @@
-#include "missing_french_translations.h"
+#include "app/missing_french_translations.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "number_width.h"
+#include "app/number_width.h"
 
 #include <QFontMetricsF>
 

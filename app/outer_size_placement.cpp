@@ -1,4 +1,4 @@
-#include "outer_size_placement.h"
+#include "app/outer_size_placement.h"
 
 #include <QEvent>
 #include <QScreen>

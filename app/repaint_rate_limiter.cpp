@@ -1,4 +1,4 @@
-#include "repaint_rate_limiter.h"
+#include "app/repaint_rate_limiter.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "measurement_sheet.h"
+#include "roadbook/measurement_sheet.h"
 
 #include <QChar>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "sheet_text_cache.h"
+#include "app/sheet_text_cache.h"
 
-#include "sheet_box_text.h"
+#include "app/sheet_box_text.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>

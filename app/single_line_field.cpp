@@ -1,4 +1,4 @@
-#include "single_line_field.h"
+#include "app/single_line_field.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "zone_journal_keeper.h"
+#include "app/zone_journal_keeper.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

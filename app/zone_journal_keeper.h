@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sheet_text_cache.h"
-#include "zone_journal_format.h"
-#include "zone_journal_writer.h"
+#include "app/sheet_text_cache.h"
+#include "roadbook/zone_journal_format.h"
+#include "roadbook/zone_journal_writer.h"
 
 #include <QObject>
 #include <QTimer>

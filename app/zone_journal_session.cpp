@@ -1,9 +1,9 @@
-#include "zone_journal_session.h"
+#include "app/zone_journal_session.h"
 
-#include "dialogs.h"
-#include "distance_correction.h"
-#include "FAIREZR.h"
-#include "zone_journal_file.h"
+#include "app/dialogs.h"
+#include "app/FAIREZR.h"
+#include "roadbook/distance_correction.h"
+#include "roadbook/zone_journal_file.h"
 
 #include <QDir>
 #include <utility>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "zone_journal_lock.h"
-#include "zone_journal_writer.h"
+#include "roadbook/zone_journal_lock.h"
+#include "roadbook/zone_journal_writer.h"
 
 #include <functional>
 #include <optional>

@@ -1,7 +1,7 @@
 // The figures the benchmarks print are computed right: percentiles, and which paint shows a
 // frame when repaints are coalesced. No timing is measured here.
-#include "display_latency.h"
-#include "statistics.h"
+#include "bench/display_latency.h"
+#include "bench/statistics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // fairezr-bench: every benchmark in turn, each printing its figures against a floor measured
 // in the same run. A report, not a test: a missed target does not fail it, only a benchmark
 // that could not measure does. `make bench` runs it under Xvfb.
-#include "bench_report.h"
-#include "child_process.h"
-#include "startup_benchmark.h"
+#include "bench/bench_report.h"
+#include "bench/child_process.h"
+#include "bench/startup_benchmark.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,10 +1,10 @@
-#include "bench_report.h"
-#include "floor_receiver.h"
-#include "frame_stream.h"
-#include "process_events_until.h"
-#include "report_path_benchmarks.h"
-#include "report_path_rig.h"
-#include "statistics.h"
+#include "bench/bench_report.h"
+#include "bench/floor_receiver.h"
+#include "bench/frame_stream.h"
+#include "bench/process_events_until.h"
+#include "bench/report_path_benchmarks.h"
+#include "bench/report_path_rig.h"
+#include "bench/statistics.h"
 
 #include <QLabel>
 #include <thread>

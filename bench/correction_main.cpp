@@ -1,13 +1,13 @@
 // The correction of a zone of 2001 landmarks through the real main window, against the floor
 // of putting the same corrected list into Memo3, alternating, in the same run.
-#include "application.h"
-#include "bench_report.h"
-#include "FAIREZR.h"
-#include "french_user_interface.h"
-#include "process_events_until.h"
-#include "silent_dialogs.h"
-#include "silent_hid_access.h"
-#include "statistics.h"
+#include "app/application.h"
+#include "app/FAIREZR.h"
+#include "app/french_user_interface.h"
+#include "bench/bench_report.h"
+#include "bench/process_events_until.h"
+#include "bench/silent_dialogs.h"
+#include "bench/silent_hid_access.h"
+#include "bench/statistics.h"
 
 #include <chrono>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "display_latency.h"
+#include "bench/display_latency.h"
 
 #include <cstddef>
 

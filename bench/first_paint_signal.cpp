@@ -1,6 +1,6 @@
-#include "first_paint_signal.h"
+#include "bench/first_paint_signal.h"
 
-#include "child_process.h"
+#include "bench/child_process.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "floor_receiver.h"
+#include "bench/floor_receiver.h"
 
-#include "frame_stream.h"
+#include "bench/frame_stream.h"
 
 #include <QCoreApplication>
 #include <QEvent>

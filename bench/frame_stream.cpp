@@ -1,6 +1,6 @@
-#include "frame_stream.h"
+#include "bench/frame_stream.h"
 
-#include "counter_frame.h"
+#include "sensor/simulated/counter_frame.h"
 
 namespace bench {
 

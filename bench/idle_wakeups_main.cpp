@@ -3,13 +3,13 @@
 // HidrawDevice) reads a sensor whose node is a pipe that nobody writes to; every context switch
 // of its threads over the window is a wake-up. The reference, measured in the same run, is a
 // thread that waits on such a pipe with a 50 ms time-out, as the layer's reader once did.
-#include "bench_report.h"
-#include "device_event_hook.h"
-#include "diagnostics.h"
-#include "hidapi_access.h"
-#include "hidraw_device.h"
-#include "periodic_change_notifier.h"
-#include "udev_change_notifier.h"
+#include "bench/bench_report.h"
+#include "sensor/hid_access.h"
+#include "sensor/hidapi/diagnostics.h"
+#include "sensor/hidapi/hidapi_access.h"
+#include "sensor/hidapi/hidraw_device.h"
+#include "sensor/hidapi/periodic_change_notifier.h"
+#include "sensor/hidapi/udev_change_notifier.h"
 
 #include <array>
 #include <atomic>

@@ -2,19 +2,19 @@
 // does it, against the ZR file of the same zone written all or nothing; and a validation through
 // the real main window that keeps a journal, against the same validation in a window that keeps
 // none, alternating, in the same run.
-#include "application.h"
-#include "bench_report.h"
-#include "FAIREZR.h"
-#include "french_user_interface.h"
-#include "measurement_sheet.h"
-#include "process_events_until.h"
-#include "silent_dialogs.h"
-#include "silent_hid_access.h"
-#include "statistics.h"
-#include "zone_journal_file.h"
-#include "zone_journal_writer.h"
-#include "zr_file.h"
-#include "zr_file_writer.h"
+#include "app/application.h"
+#include "app/FAIREZR.h"
+#include "app/french_user_interface.h"
+#include "bench/bench_report.h"
+#include "bench/process_events_until.h"
+#include "bench/silent_dialogs.h"
+#include "bench/silent_hid_access.h"
+#include "bench/statistics.h"
+#include "roadbook/measurement_sheet.h"
+#include "roadbook/zone_journal_file.h"
+#include "roadbook/zone_journal_writer.h"
+#include "roadbook/zr_file.h"
+#include "roadbook/zr_file_writer.h"
 
 #include <chrono>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "live_distance_sequence.h"
+#include "bench/live_distance_sequence.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 // The start-up benchmark's floor: the least a Qt Widgets window takes to show, a widget with
 // a label, with the same signal at its first paint as the program's probe.
-#include "first_paint_signal.h"
+#include "bench/first_paint_signal.h"
 
 #include <QApplication>
 #include <QLabel>

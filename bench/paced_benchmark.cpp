@@ -1,13 +1,13 @@
-#include "bench_report.h"
-#include "display_latency.h"
-#include "floor_receiver.h"
-#include "frame_stream.h"
-#include "live_distance_sequence.h"
-#include "paint_watch.h"
-#include "report_path_benchmarks.h"
-#include "report_path_rig.h"
-#include "statistics.h"
-#include "thread_cpu_time.h"
+#include "bench/bench_report.h"
+#include "bench/display_latency.h"
+#include "bench/floor_receiver.h"
+#include "bench/frame_stream.h"
+#include "bench/live_distance_sequence.h"
+#include "bench/paint_watch.h"
+#include "bench/report_path_benchmarks.h"
+#include "bench/report_path_rig.h"
+#include "bench/statistics.h"
+#include "bench/thread_cpu_time.h"
 
 #include <functional>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display_latency.h"
+#include "bench/display_latency.h"
 
 #include <functional>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "prepared_hid_backend.h"
+#include "bench/prepared_hid_backend.h"
 
-#include "device_event_hook.h"
-#include "thread_cpu_time.h"
+#include "bench/thread_cpu_time.h"
+#include "sensor/hid_access.h"
 
 #include <atomic>
 

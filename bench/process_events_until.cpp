@@ -1,4 +1,4 @@
-#include "process_events_until.h"
+#include "bench/process_events_until.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
 // The report path benchmarks, burst and paced, in one Qt application on the display at hand.
-#include "bench_report.h"
-#include "floor_receiver.h"
-#include "french_user_interface.h"
-#include "repaint_rate_limiter.h"
-#include "report_path_benchmarks.h"
-#include "report_path_rig.h"
+#include "app/french_user_interface.h"
+#include "app/repaint_rate_limiter.h"
+#include "bench/bench_report.h"
+#include "bench/floor_receiver.h"
+#include "bench/report_path_benchmarks.h"
+#include "bench/report_path_rig.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "report_path_rig.h"
+#include "bench/report_path_rig.h"
 
-#include "device_event_hook.h"
-#include "process_events_until.h"
+#include "bench/process_events_until.h"
+#include "sensor/hid_access.h"
 
 #include <array>
 #include <iostream>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "application.h"
-#include "FAIREZR.h"
-#include "hidapi_access.h"
-#include "prepared_hid_backend.h"
-#include "silent_dialogs.h"
+#include "app/application.h"
+#include "app/FAIREZR.h"
+#include "bench/prepared_hid_backend.h"
+#include "bench/silent_dialogs.h"
+#include "sensor/hidapi/hidapi_access.h"
 
 #include <functional>
 #include <memory>

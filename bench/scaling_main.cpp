@@ -1,14 +1,14 @@
 // How the sheet's work grows with its length: one validation, a correction and an export with
 // N lines in the lists, and N validations from an empty sheet, through the real main window on
 // Qt's offscreen platform. Every goal is a ratio between sizes of the same run.
-#include "application.h"
-#include "bench_report.h"
-#include "FAIREZR.h"
-#include "french_user_interface.h"
-#include "process_events_until.h"
-#include "silent_dialogs.h"
-#include "silent_hid_access.h"
-#include "statistics.h"
+#include "app/application.h"
+#include "app/FAIREZR.h"
+#include "app/french_user_interface.h"
+#include "bench/bench_report.h"
+#include "bench/process_events_until.h"
+#include "bench/silent_dialogs.h"
+#include "bench/silent_hid_access.h"
+#include "bench/statistics.h"
 
 #include <chrono>
 #include <cmath>

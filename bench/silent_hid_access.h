@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hid_access.h"
+#include "sensor/hid_access.h"
 
 // A HID layer with nothing attached: the correction benchmark needs no sensor.
 class SilentHidAccess final : public sensor::HidAccess {

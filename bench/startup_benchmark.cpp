@@ -1,8 +1,8 @@
-#include "startup_benchmark.h"
+#include "bench/startup_benchmark.h"
 
-#include "bench_report.h"
-#include "child_process.h"
-#include "statistics.h"
+#include "bench/bench_report.h"
+#include "bench/child_process.h"
+#include "bench/statistics.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
 // The program started exactly as fairezr starts, with a signal at its main window's first
 // paint, for the start-up benchmark.
-#include "fairezr_program.h"
-#include "first_paint_signal.h"
-#include "hidapi_access.h"
+#include "app/fairezr_program.h"
+#include "bench/first_paint_signal.h"
+#include "sensor/hidapi/hidapi_access.h"
 
 int main(int argc, char** argv) {
     FirstPaintSignal firstPaint;

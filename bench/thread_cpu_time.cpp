@@ -1,4 +1,4 @@
-#include "thread_cpu_time.h"
+#include "bench/thread_cpu_time.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "broken_pipe_guard.h"
+#include "roadbook/broken_pipe_guard.h"
 
 #include <ctime>
 #include <pthread.h>

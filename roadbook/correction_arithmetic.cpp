@@ -1,4 +1,4 @@
-#include "correction_arithmetic.h"
+#include "roadbook/correction_arithmetic.h"
 
 // The intmax_t conversions are declared only on request: a C++ compiler is not detected.
 #define MPFR_USE_INTMAX_T

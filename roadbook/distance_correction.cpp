@@ -1,8 +1,8 @@
-#include "distance_correction.h"
+#include "roadbook/distance_correction.h"
 
-#include "correction_arithmetic.h"
-#include "integer_text.h"
-#include "measurement_sheet.h"
+#include "roadbook/correction_arithmetic.h"
+#include "roadbook/integer_text.h"
+#include "roadbook/measurement_sheet.h"
 
 #include <algorithm>
 #include <QList>

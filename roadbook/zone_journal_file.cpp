@@ -1,4 +1,4 @@
-#include "zone_journal_file.h"
+#include "roadbook/zone_journal_file.h"
 
 #include <QDir>
 #include <QFile>

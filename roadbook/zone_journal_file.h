@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zone_journal_format.h"
+#include "roadbook/zone_journal_format.h"
 
 #include <optional>
 #include <QString>

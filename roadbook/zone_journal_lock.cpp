@@ -1,4 +1,4 @@
-#include "zone_journal_lock.h"
+#include "roadbook/zone_journal_lock.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "zone_journal_writer.h"
+#include "roadbook/zone_journal_writer.h"
 
-#include "zone_journal_file.h"
+#include "roadbook/zone_journal_file.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "zr_file.h"
+#include "roadbook/zr_file.h"
 
-#include "measurement_sheet.h"
+#include "roadbook/measurement_sheet.h"
 
 #include <algorithm>
 #include <array>

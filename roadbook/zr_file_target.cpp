@@ -1,4 +1,4 @@
-#include "zr_file_target.h"
+#include "roadbook/zr_file_target.h"
 
 #include <cerrno>
 #include <climits>

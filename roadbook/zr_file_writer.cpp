@@ -1,4 +1,4 @@
-#include "zr_file_writer.h"
+#include "roadbook/zr_file_writer.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -7,8 +7,8 @@
 #include <QSaveFile>
 
 #ifdef Q_OS_LINUX
-#include "broken_pipe_guard.h"
-#include "zr_file_target.h"
+#include "roadbook/broken_pipe_guard.h"
+#include "roadbook/zr_file_target.h"
 #endif
 
 namespace roadbook {

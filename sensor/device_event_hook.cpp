@@ -1,4 +1,4 @@
-#include "device_event_hook.h"
+#include "sensor/device_event_hook.h"
 
 namespace sensor {
 

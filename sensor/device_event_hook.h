@@ -1,17 +1,13 @@
 #pragma once
 
-#include "counter_decoder.h"
-#include "hid_access.h"
+#include "sensor/counter_decoder.h"
+#include "sensor/hid_access.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
 namespace sensor {
-
-// The wheel sensor's USB IDs.
-inline constexpr std::uint32_t kSensorVendorId = 0x04D8;
-inline constexpr std::uint32_t kSensorProductId = 0x0000;
 
 // What the operator sees of the link to the sensor.
 enum class LinkStatus {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window_message.h"
+#include "sensor/window_message.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +18,10 @@ enum HidEventCode : std::uint32_t {
     kDeviceListChanged = 3, // lParam: not used
     kInputReportReady = 4,  // lParam: the device that has a report pending
 };
+
+// The wheel sensor's USB IDs.
+inline constexpr std::uint32_t kSensorVendorId = 0x04D8;
+inline constexpr std::uint32_t kSensorProductId = 0x0000;
 
 // Opaque, non-zero for a device the layer issued; 0 is never a device.
 using DeviceHandle = std::uint32_t;

@@ -1,4 +1,4 @@
-#include "device_reader.h"
+#include "sensor/hidapi/device_reader.h"
 
 #include <algorithm>
 #include <span>

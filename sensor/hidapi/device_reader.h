@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hid_backend.h"
-#include "input_report.h"
+#include "sensor/hidapi/hid_backend.h"
+#include "sensor/hidapi/input_report.h"
 
 #include <atomic>
 #include <chrono>

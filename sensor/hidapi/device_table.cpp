@@ -1,4 +1,4 @@
-#include "device_table.h"
+#include "sensor/hidapi/device_table.h"
 
 #include <algorithm>
 #include <set>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "hid_access.h"
-#include "hid_backend.h"
-#include "input_report.h"
+#include "sensor/hid_access.h"
+#include "sensor/hidapi/hid_backend.h"
+#include "sensor/hidapi/input_report.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "diagnostics.h"
+#include "sensor/hidapi/diagnostics.h"
 
 #include <ostream>
 

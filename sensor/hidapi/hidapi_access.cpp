@@ -1,8 +1,8 @@
-#include "hidapi_access.h"
+#include "sensor/hidapi/hidapi_access.h"
 
-#include "hidapi_backend.h"
-#include "open_failure_message.h"
-#include "report_descriptor.h"
+#include "sensor/hidapi/hidapi_backend.h"
+#include "sensor/hidapi/open_failure_message.h"
+#include "sensor/hidapi/report_descriptor.h"
 
 #include <algorithm>
 #include <iostream>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "device_reader.h"
-#include "device_table.h"
-#include "diagnostics.h"
-#include "hid_access.h"
-#include "hid_backend.h"
+#include "sensor/hid_access.h"
+#include "sensor/hidapi/device_reader.h"
+#include "sensor/hidapi/device_table.h"
+#include "sensor/hidapi/diagnostics.h"
+#include "sensor/hidapi/hid_backend.h"
 
 #include <iosfwd>
 #include <map>

@@ -1,7 +1,7 @@
-#include "hidapi_backend.h"
+#include "sensor/hidapi/hidapi_backend.h"
 
-#include "diagnostics.h"
-#include "periodic_change_notifier.h"
+#include "sensor/hidapi/diagnostics.h"
+#include "sensor/hidapi/periodic_change_notifier.h"
 
 #include <atomic>
 #include <chrono>
@@ -10,12 +10,12 @@
 #include <set>
 
 #ifdef __linux__
-#include "hidraw_device.h"
-#include "hidraw_sysfs.h"
-#include "udev_change_notifier.h"
+#include "sensor/hidapi/hidraw_device.h"
+#include "sensor/hidapi/hidraw_sysfs.h"
+#include "sensor/hidapi/udev_change_notifier.h"
 #endif
 #ifdef _WIN32
-#include "windows_change_notifier.h"
+#include "sensor/hidapi/windows_change_notifier.h"
 #endif
 
 namespace sensor {

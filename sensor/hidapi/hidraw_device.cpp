@@ -1,6 +1,6 @@
-#include "hidraw_device.h"
+#include "sensor/hidapi/hidraw_device.h"
 
-#include "hidraw_sysfs.h"
+#include "sensor/hidapi/hidraw_sysfs.h"
 
 #include <array>
 #include <cerrno>

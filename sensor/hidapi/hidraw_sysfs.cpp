@@ -1,4 +1,4 @@
-#include "hidraw_sysfs.h"
+#include "sensor/hidapi/hidraw_sysfs.h"
 
 #include <algorithm>
 #include <cerrno>

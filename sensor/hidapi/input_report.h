@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hid_access.h"
+#include "sensor/hid_access.h"
 
 #include <array>
 #include <cstddef>

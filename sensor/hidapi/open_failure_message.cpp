@@ -1,4 +1,4 @@
-#include "open_failure_message.h"
+#include "sensor/hidapi/open_failure_message.h"
 
 namespace sensor {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hid_backend.h"
+#include "sensor/hidapi/hid_backend.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "periodic_change_notifier.h"
+#include "sensor/hidapi/periodic_change_notifier.h"
 
 namespace sensor {
 

@@ -1,4 +1,4 @@
-#include "report_descriptor.h"
+#include "sensor/hidapi/report_descriptor.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
-#include "udev_change_notifier.h"
+#include "sensor/hidapi/udev_change_notifier.h"
 
-#include "diagnostics.h"
+#include "sensor/hidapi/diagnostics.h"
 
 #include <array>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "windows_change_notifier.h"
+#include "sensor/hidapi/windows_change_notifier.h"
 
-#include "diagnostics.h"
+#include "sensor/hidapi/diagnostics.h"
 
 // dbt.h needs windows.h first.
 // clang-format off

@@ -1,4 +1,4 @@
-#include "counter_frame.h"
+#include "sensor/simulated/counter_frame.h"
 
 #include <cassert>
 

@@ -1,7 +1,7 @@
-#include "sensor_script.h"
+#include "sensor/simulated/sensor_script.h"
 
-#include "counter_frame.h"
-#include "device_event_hook.h"
+#include "sensor/hid_access.h"
+#include "sensor/simulated/counter_frame.h"
 
 #include <algorithm>
 #include <charconv>

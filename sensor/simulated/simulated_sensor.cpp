@@ -1,7 +1,6 @@
-#include "simulated_sensor.h"
+#include "sensor/simulated/simulated_sensor.h"
 
-#include "counter_frame.h"
-#include "device_event_hook.h"
+#include "sensor/simulated/counter_frame.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hid_access.h"
-#include "sensor_script.h"
+#include "sensor/hid_access.h"
+#include "sensor/simulated/sensor_script.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,7 +1,7 @@
-#include "simulated_sensor_arguments.h"
+#include "sensor/simulated/simulated_sensor_arguments.h"
 
-#include "sensor_script.h"
-#include "simulated_sensor.h"
+#include "sensor/simulated/sensor_script.h"
+#include "sensor/simulated/simulated_sensor.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,5 +1,5 @@
-#include "application_title.h"
-#include "error_box_text.h"
+#include "app/application_title.h"
+#include "app/error_box_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "application_window.h"
-#include "hid_access.h"
+#include "app/application_window.h"
+#include "sensor/hid_access.h"
 
 #include <QEventLoop>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "FAIREZR.h"
-#include "fake_dialogs.h"
-#include "fake_hid_access.h"
-#include "french_user_interface.h"
+#include "app/FAIREZR.h"
+#include "app/french_user_interface.h"
+#include "tests/app/fake_dialogs.h"
+#include "tests/app/fake_hid_access.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -1,5 +1,5 @@
-#include "french_user_interface.h"
-#include "number_width.h"
+#include "app/french_user_interface.h"
+#include "app/number_width.h"
 
 #include <QApplication>
 #include <QFont>

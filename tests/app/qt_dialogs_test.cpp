@@ -1,5 +1,5 @@
-#include "french_user_interface.h"
-#include "qt_dialogs.h"
+#include "app/french_user_interface.h"
+#include "app/qt_dialogs.h"
 
 #include <functional>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "sheet_box_text.h"
+#include "app/sheet_box_text.h"
 
 #include <QPlainTextEdit>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "sheet_box_text.h"
-#include "sheet_text_cache.h"
+#include "app/sheet_box_text.h"
+#include "app/sheet_text_cache.h"
 
 #include <functional>
 #include <QPlainTextEdit>

@@ -1,8 +1,8 @@
-#include "FAIREZR.h"
-#include "fake_dialogs.h"
-#include "french_user_interface.h"
-#include "sensor_script.h"
-#include "simulated_sensor.h"
+#include "app/FAIREZR.h"
+#include "app/french_user_interface.h"
+#include "sensor/simulated/sensor_script.h"
+#include "sensor/simulated/simulated_sensor.h"
+#include "tests/app/fake_dialogs.h"
 
 #include <QFrame>
 #include <QLabel>

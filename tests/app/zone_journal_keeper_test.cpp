@@ -1,6 +1,6 @@
-#include "french_user_interface.h"
-#include "zone_journal_keeper.h"
-#include "zone_journal_rig.h"
+#include "app/french_user_interface.h"
+#include "app/zone_journal_keeper.h"
+#include "tests/app/zone_journal_rig.h"
 
 #include <QTest>
 

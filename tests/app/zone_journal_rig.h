@@ -1,11 +1,11 @@
 #pragma once
 
-#include "application.h"
-#include "FAIREZR.h"
-#include "fake_dialogs.h"
-#include "fake_hid_access.h"
-#include "sheet_box_text.h"
-#include "zone_journal_file.h"
+#include "app/application.h"
+#include "app/FAIREZR.h"
+#include "app/sheet_box_text.h"
+#include "roadbook/zone_journal_file.h"
+#include "tests/app/fake_dialogs.h"
+#include "tests/app/fake_hid_access.h"
 
 #include <memory>
 #include <QLineEdit>

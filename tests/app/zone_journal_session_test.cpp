@@ -1,7 +1,7 @@
-#include "french_user_interface.h"
-#include "zone_journal_lock.h"
-#include "zone_journal_rig.h"
-#include "zone_journal_session.h"
+#include "app/french_user_interface.h"
+#include "app/zone_journal_session.h"
+#include "roadbook/zone_journal_lock.h"
+#include "tests/app/zone_journal_rig.h"
 
 #include <QCheckBox>
 #include <QDir>

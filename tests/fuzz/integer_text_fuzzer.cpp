@@ -1,8 +1,8 @@
 // libFuzzer target: the integer text conversion must agree with its model on every text.
 // Each input is read twice: byte by byte as Latin-1, and in byte pairs as UTF-16 (little
 // endian), which reaches every character a text box can hold.
-#include "integer_text.h"
-#include "integer_text_model.h"
+#include "roadbook/integer_text.h"
+#include "tests/fuzz/integer_text_model.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "integer_text_model.h"
+#include "tests/fuzz/integer_text_model.h"
 
 #include <algorithm>
 #include <charconv>

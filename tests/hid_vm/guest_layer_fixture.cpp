@@ -1,6 +1,6 @@
-#include "guest_layer_fixture.h"
+#include "tests/hid_vm/guest_layer_fixture.h"
 
-#include "hidapi/hidapi_backend.h"
+#include "sensor/hidapi/hidapi_backend.h"
 
 #include <filesystem>
 #include <fstream>

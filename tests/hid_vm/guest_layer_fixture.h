@@ -1,10 +1,9 @@
 #pragma once
 
-#include "device_event_hook.h"
-#include "hid_access.h"
-#include "hidapi/hidapi_access.h"
-#include "hidapi_synchronised_stream.h"
-#include "message_queue.h"
+#include "sensor/hid_access.h"
+#include "sensor/hidapi/hidapi_access.h"
+#include "tests/hid_vm/message_queue.h"
+#include "tests/sensor/hidapi_synchronised_stream.h"
 
 #include <array>
 #include <chrono>

@@ -1,11 +1,11 @@
 // The hidapi-based HID layer against the kernel's own HID stack: uhid devices that hid-generic
 // binds, hidraw nodes that hidapi opens. Runs only inside the test machine that run.sh boots.
 
-#include "counter_decoder.h"
-#include "device_event_hook.h"
-#include "guest_layer_fixture.h"
-#include "hid_access.h"
-#include "uhid_device.h"
+#include "sensor/counter_decoder.h"
+#include "sensor/device_event_hook.h"
+#include "sensor/hid_access.h"
+#include "tests/hid_vm/guest_layer_fixture.h"
+#include "tests/hid_vm/uhid_device.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "message_queue.h"
+#include "tests/hid_vm/message_queue.h"
 
-#include "hid_access.h"
+#include "sensor/hid_access.h"
 
 namespace hid_vm {
 

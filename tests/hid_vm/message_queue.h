@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window_message.h"
+#include "sensor/window_message.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "uhid_device.h"
+#include "tests/hid_vm/uhid_device.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "usb_gadget.h"
+#include "tests/hid_vm/usb_gadget.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -2,10 +2,10 @@
 // guest kernel enumerates and usbhid binds, with systemd-udevd running and the project's udev
 // rule installed, as on a desktop. Runs only inside the test machine that run.sh boots.
 
-#include "guest_layer_fixture.h"
-#include "hid_access.h"
-#include "uhid_device.h"
-#include "usb_gadget.h"
+#include "sensor/hid_access.h"
+#include "tests/hid_vm/guest_layer_fixture.h"
+#include "tests/hid_vm/uhid_device.h"
+#include "tests/hid_vm/usb_gadget.h"
 
 #include <array>
 #include <atomic>

@@ -3,10 +3,9 @@
 // notification on, as the main window does, and prints "read notify on" or "read notify
 // refused"; then "report 0xNN" for the data byte of each report it reads. The layer's
 // diagnostics go to standard error, as in the program. Runs until it is killed.
-#include "device_event_hook.h"
-#include "hid_access.h"
-#include "hidapi/hidapi_access.h"
-#include "message_queue.h"
+#include "sensor/hid_access.h"
+#include "sensor/hidapi/hidapi_access.h"
+#include "tests/hid_vm/message_queue.h"
 
 #include <array>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "correction_arithmetic.h"
+#include "roadbook/correction_arithmetic.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "distance_correction.h"
+#include "roadbook/distance_correction.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

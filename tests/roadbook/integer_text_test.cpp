@@ -1,4 +1,4 @@
-#include "integer_text.h"
+#include "roadbook/integer_text.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "landmark_text.h"
+#include "roadbook/landmark_text.h"
 
 #include <array>
 #include <cstdint>

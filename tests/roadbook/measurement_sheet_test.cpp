@@ -1,4 +1,4 @@
-#include "measurement_sheet.h"
+#include "roadbook/measurement_sheet.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

@@ -1,7 +1,7 @@
 // The correction's arithmetic against the x87 unit that defines it: where long double is
 // the x87 extended format (64-bit significand, round to nearest by default), dividing,
 // storing the ratio as a double and multiplying in long double gives the reference bits.
-#include "correction_arithmetic.h"
+#include "roadbook/correction_arithmetic.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,9 +3,9 @@
 //                                      turn; prints "ready" once the first is on disk
 //   zone_journal_child lock FOLDER    takes the journal's lock, prints "locked" or "held", and
 //                                      waits to be killed
-#include "zone_journal_child_sheets.h"
-#include "zone_journal_file.h"
-#include "zone_journal_lock.h"
+#include "roadbook/zone_journal_file.h"
+#include "roadbook/zone_journal_lock.h"
+#include "tests/roadbook/zone_journal_child_sheets.h"
 
 #include <chrono>
 #include <cstdio>

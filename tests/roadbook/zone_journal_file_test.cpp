@@ -1,7 +1,7 @@
-#include "zone_journal_child_sheets.h"
-#include "zone_journal_file.h"
-#include "zone_journal_lock.h"
-#include "zone_journal_writer.h"
+#include "roadbook/zone_journal_file.h"
+#include "roadbook/zone_journal_lock.h"
+#include "roadbook/zone_journal_writer.h"
+#include "tests/roadbook/zone_journal_child_sheets.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "zone_journal_format.h"
+#include "roadbook/zone_journal_format.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "zr_file.h"
+#include "roadbook/zr_file.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

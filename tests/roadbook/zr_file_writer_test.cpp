@@ -1,4 +1,4 @@
-#include "zr_file_writer.h"
+#include "roadbook/zr_file_writer.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "counter_decoder.h"
+#include "sensor/counter_decoder.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "hidapi_access.h"
-#include "hidapi_fake_backend.h"
-#include "hidapi_recording_target.h"
-#include "hidapi_synchronised_stream.h"
-#include "open_failure_message.h"
+#include "sensor/hidapi/hidapi_access.h"
+#include "sensor/hidapi/open_failure_message.h"
+#include "tests/sensor/hidapi_fake_backend.h"
+#include "tests/sensor/hidapi_recording_target.h"
+#include "tests/sensor/hidapi_synchronised_stream.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // The device table on its own: which listing is a new device instance, and what is kept of
 // the devices that went.
-#include "device_table.h"
+#include "sensor/hidapi/device_table.h"
 
 #include <gtest/gtest.h>
 #include <string>

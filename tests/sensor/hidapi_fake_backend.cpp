@@ -1,4 +1,4 @@
-#include "hidapi_fake_backend.h"
+#include "tests/sensor/hidapi_fake_backend.h"
 
 #include <algorithm>
 #include <utility>

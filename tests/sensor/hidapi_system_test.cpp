@@ -1,10 +1,10 @@
 // The parts of the HID access layer that meet this system: hidapi itself, the device
 // watchers and the sysfs lookup. No HID device is needed.
-#include "diagnostics.h"
-#include "hidapi_access.h"
-#include "hidapi_backend.h"
-#include "hidapi_recording_target.h"
-#include "periodic_change_notifier.h"
+#include "sensor/hidapi/diagnostics.h"
+#include "sensor/hidapi/hidapi_access.h"
+#include "sensor/hidapi/hidapi_backend.h"
+#include "sensor/hidapi/periodic_change_notifier.h"
+#include "tests/sensor/hidapi_recording_target.h"
 
 #include <chrono>
 #include <future>
@@ -14,9 +14,9 @@
 #include <string>
 
 #ifdef __linux__
-#include "hidraw_device.h"
-#include "hidraw_sysfs.h"
-#include "udev_change_notifier.h"
+#include "sensor/hidapi/hidraw_device.h"
+#include "sensor/hidapi/hidraw_sysfs.h"
+#include "sensor/hidapi/udev_change_notifier.h"
 
 #include <array>
 #include <csignal>
@@ -26,7 +26,7 @@
 #include <unistd.h>
 #endif
 #ifdef _WIN32
-#include "windows_change_notifier.h"
+#include "sensor/hidapi/windows_change_notifier.h"
 #endif
 
 namespace sensor::testing {

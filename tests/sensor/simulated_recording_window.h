@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hid_access.h"
-#include "window_message.h"
+#include "sensor/hid_access.h"
+#include "sensor/window_message.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,6 +1,6 @@
-#include "simulated_recording_window.h"
-#include "simulated_sensor.h"
-#include "simulated_sensor_arguments.h"
+#include "sensor/simulated/simulated_sensor.h"
+#include "sensor/simulated/simulated_sensor_arguments.h"
+#include "tests/sensor/simulated_recording_window.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "sensor_script.h"
+#include "sensor/simulated/sensor_script.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

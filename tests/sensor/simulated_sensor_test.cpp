@@ -1,6 +1,6 @@
-#include "device_event_hook.h"
-#include "simulated_recording_window.h"
-#include "simulated_sensor.h"
+#include "sensor/device_event_hook.h"
+#include "sensor/simulated/simulated_sensor.h"
+#include "tests/sensor/simulated_recording_window.h"
 
 #include <array>
 #include <gtest/gtest.h>
