@@ -1,14 +1,14 @@
 #pragma once
 
-#include "app/application.h"
-#include "app/dialogs.h"
 #include "app/number_width.h"
-#include "app/save_dialog.h"
+#include "app/shell/application.h"
+#include "app/shell/dialogs.h"
+#include "app/shell/save_dialog.h"
+#include "app/ui_FAIREZR.h"
 #include "roadbook/zone_journal_format.h"
 #include "sensor/counter_decoder.h"
 #include "sensor/device_event_hook.h"
 #include "sensor/hid_access.h"
-#include "ui_FAIREZR.h"
 
 #include <memory>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/application.h"
 #include "app/FAIREZR.h"
 #include "app/qt_dialogs.h"
+#include "app/shell/application.h"
 #include "app/zone_journal_session.h"
 
 #include <optional>

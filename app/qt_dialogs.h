@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogs.h"
+#include "app/shell/dialogs.h"
 
 // The boxes and the file-save dialog as Qt draws them, centred on the screen and
 // application-modal.

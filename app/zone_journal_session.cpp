@@ -1,7 +1,7 @@
 #include "app/zone_journal_session.h"
 
-#include "app/dialogs.h"
 #include "app/FAIREZR.h"
+#include "app/shell/dialogs.h"
 #include "roadbook/distance_correction.h"
 #include "roadbook/zone_journal_file.h"
 

@@ -1,8 +1,8 @@
 // The correction of a zone of 2001 landmarks through the real main window, against the floor
 // of putting the same corrected list into Memo3, alternating, in the same run.
-#include "app/application.h"
 #include "app/FAIREZR.h"
 #include "app/french_user_interface.h"
+#include "app/shell/application.h"
 #include "bench/bench_report.h"
 #include "bench/process_events_until.h"
 #include "bench/silent_dialogs.h"

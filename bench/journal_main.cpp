@@ -2,9 +2,9 @@
 // does it, against the ZR file of the same zone written all or nothing; and a validation through
 // the real main window that keeps a journal, against the same validation in a window that keeps
 // none, alternating, in the same run.
-#include "app/application.h"
 #include "app/FAIREZR.h"
 #include "app/french_user_interface.h"
+#include "app/shell/application.h"
 #include "bench/bench_report.h"
 #include "bench/process_events_until.h"
 #include "bench/silent_dialogs.h"

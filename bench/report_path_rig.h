@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/application.h"
 #include "app/FAIREZR.h"
+#include "app/shell/application.h"
 #include "bench/prepared_hid_backend.h"
 #include "bench/silent_dialogs.h"
 #include "sensor/hidapi/hidapi_access.h"

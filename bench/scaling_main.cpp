@@ -1,9 +1,9 @@
 // How the sheet's work grows with its length: one validation, a correction and an export with
 // N lines in the lists, and N validations from an empty sheet, through the real main window on
 // Qt's offscreen platform. Every goal is a ratio between sizes of the same run.
-#include "app/application.h"
 #include "app/FAIREZR.h"
 #include "app/french_user_interface.h"
+#include "app/shell/application.h"
 #include "bench/bench_report.h"
 #include "bench/process_events_until.h"
 #include "bench/silent_dialogs.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/dialogs.h"
+#include "app/shell/dialogs.h"
 
 // The program's boxes answered at once, so that none opens during a benchmark: the close
 // question says yes, the file dialog answers saveAs (cancelled when there is none). Counts the

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/application.h"
 #include "app/FAIREZR.h"
 #include "app/sheet_box_text.h"
+#include "app/shell/application.h"
 #include "roadbook/zone_journal_file.h"
 #include "tests/app/fake_dialogs.h"
 #include "tests/app/fake_hid_access.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/application_window.h"
-#include "app/dialogs.h"
+#include "app/shell/application_window.h"
+#include "app/shell/dialogs.h"
 
 #include <exception>
 #include <functional>

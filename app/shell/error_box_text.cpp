@@ -1,4 +1,4 @@
-#include "app/error_box_text.h"
+#include "app/shell/error_box_text.h"
 
 QString errorBoxText(const QString& message) {
     if (!message.isEmpty() && message.back() > u'.') {

@@ -1,5 +1,5 @@
-#include "app/application_title.h"
-#include "app/error_box_text.h"
+#include "app/shell/application_title.h"
+#include "app/shell/error_box_text.h"
 
 #include <gtest/gtest.h>
 

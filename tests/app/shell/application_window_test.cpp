@@ -1,4 +1,4 @@
-#include "app/application_window.h"
+#include "app/shell/application_window.h"
 #include "sensor/hid_access.h"
 
 #include <QEventLoop>

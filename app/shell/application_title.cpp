@@ -1,4 +1,4 @@
-#include "app/application_title.h"
+#include "app/shell/application_title.h"
 
 QString applicationTitleFromPath(const QString& programPath) {
     // Both separators count, so that a Windows path reads the same whatever system runs the code.

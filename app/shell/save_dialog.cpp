@@ -1,4 +1,4 @@
-#include "app/save_dialog.h"
+#include "app/shell/save_dialog.h"
 
 SaveDialog::SaveDialog(const QString& defaultExtension, const QString& filter) {
     const qsizetype bar = filter.indexOf(u'|');

@@ -1,8 +1,8 @@
-#include "app/application.h"
+#include "app/shell/application.h"
 
-#include "app/application_title.h"
-#include "app/error_box_text.h"
-#include "app/user_error.h"
+#include "app/shell/application_title.h"
+#include "app/shell/error_box_text.h"
+#include "app/shell/user_error.h"
 
 Application::Application(const QString& programPath, Dialogs& dialogs)
     : dialogs_(dialogs), title_(applicationTitleFromPath(programPath)),

@@ -1,4 +1,4 @@
-#include "app/application_window.h"
+#include "app/shell/application_window.h"
 
 #include <QCoreApplication>
 
