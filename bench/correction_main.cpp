@@ -4,12 +4,11 @@
 #include "app/french_user_interface.h"
 #include "app/shell/application.h"
 #include "bench/bench_report.h"
-#include "bench/process_events_until.h"
 #include "bench/silent_dialogs.h"
 #include "bench/silent_hid_access.h"
 #include "bench/statistics.h"
+#include "bench/timed_run.h"
 
-#include <chrono>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,8 +22,6 @@ constexpr int kRuns = 41;
 constexpr double kRatioTarget = 1.5;
 const QString kTrueLength = QStringLiteral("75000");
 
-using Milliseconds = std::chrono::duration<double, std::milli>;
-
 // Landmarks every 37 m from 12 m: five-digit lines, the last at 74012.
 QString measuredList() {
     QString list;
@@ -36,18 +33,6 @@ QString measuredList() {
 
 template <typename Control> Control* control(QWidget& window, const char* name) {
     return window.findChild<Control*>(QString::fromLatin1(name));
-}
-
-template <typename Work> double timed(Work work) {
-    const auto started = std::chrono::steady_clock::now();
-    work();
-    return Milliseconds(std::chrono::steady_clock::now() - started).count();
-}
-
-// Lets the window repaint between runs, so that no run pays for the one before.
-void settle() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
-    processEventsUntil([until] { return std::chrono::steady_clock::now() > until; }, std::chrono::seconds(1));
 }
 
 } // namespace

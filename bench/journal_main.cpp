@@ -6,17 +6,16 @@
 #include "app/french_user_interface.h"
 #include "app/shell/application.h"
 #include "bench/bench_report.h"
-#include "bench/process_events_until.h"
 #include "bench/silent_dialogs.h"
 #include "bench/silent_hid_access.h"
 #include "bench/statistics.h"
+#include "bench/timed_run.h"
 #include "roadbook/measurement_sheet.h"
 #include "roadbook/zone_journal_file.h"
 #include "roadbook/zone_journal_writer.h"
 #include "roadbook/zr_file.h"
 #include "roadbook/zr_file_writer.h"
 
-#include <chrono>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,8 +32,6 @@ constexpr int kValidationRuns = 101;
 constexpr double kWriteRatioTarget = 1.5;
 constexpr double kValidationRatioTarget = 1.2;
 
-using Milliseconds = std::chrono::duration<double, std::milli>;
-
 // A zone of 2001 landmarks every 37 m, with comments of the longest kind, corrected to 75000 m.
 roadbook::SheetTexts zone() {
     roadbook::SheetTexts sheet;
@@ -45,18 +42,6 @@ roadbook::SheetTexts zone() {
     }
     sheet.trueLength = QStringLiteral("75000");
     return sheet;
-}
-
-template <typename Work> double timed(Work work) {
-    const auto started = std::chrono::steady_clock::now();
-    work();
-    return Milliseconds(std::chrono::steady_clock::now() - started).count();
-}
-
-// Lets the windows repaint between runs, so that no run pays for the one before.
-void settle() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
-    processEventsUntil([until] { return std::chrono::steady_clock::now() > until; }, std::chrono::seconds(1));
 }
 
 template <typename Control> Control* control(QWidget& window, const char* name) {

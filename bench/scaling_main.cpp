@@ -5,12 +5,11 @@
 #include "app/french_user_interface.h"
 #include "app/shell/application.h"
 #include "bench/bench_report.h"
-#include "bench/process_events_until.h"
 #include "bench/silent_dialogs.h"
 #include "bench/silent_hid_access.h"
 #include "bench/statistics.h"
+#include "bench/timed_run.h"
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <QApplication>
@@ -30,20 +29,6 @@ constexpr double kDoublingTarget = 2.2;
 constexpr double kFlatTarget = 1.25;
 // Linear: the time per line at the largest size at most this many times that at 1000 lines.
 constexpr double kLinearTarget = 1.5;
-
-using Milliseconds = std::chrono::duration<double, std::milli>;
-
-double timed(const std::function<void()>& work) {
-    const auto started = std::chrono::steady_clock::now();
-    work();
-    return Milliseconds(std::chrono::steady_clock::now() - started).count();
-}
-
-// Lets the window lay out and repaint what changed, so that no timed run pays for the one before.
-void settle() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
-    processEventsUntil([until] { return std::chrono::steady_clock::now() > until; }, std::chrono::seconds(5));
-}
 
 // `lines` landmarks every 7 m from 12 m, five digits each; and as many comments.
 QString measuredList(int lines) {
