@@ -9,7 +9,7 @@ JOBS        ?= $(shell nproc)
 PACKAGES    := packaging/debian-build-packages.txt
 XVFB        := xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96"
 
-.PHONY: all deps configure build run sim test test-unit test-asan bench fuzz test-hid windows package package-test clean
+.PHONY: all deps configure build run sim test test-unit test-asan lint bench fuzz test-hid windows package package-test clean
 
 all: build
 
@@ -50,6 +50,10 @@ test-multi-config: deps
 	cmake -S . -B $(MULTI_CONFIG_BUILD) -G "Ninja Multi-Config"
 	cmake --build $(MULTI_CONFIG_BUILD) --config $(BUILD_TYPE) -j $(JOBS)
 	$(XVFB) ctest --test-dir $(MULTI_CONFIG_BUILD) -C $(BUILD_TYPE) --output-on-failure -j $(JOBS)
+
+# The sources against .clang-format, and every shell script under shellcheck.
+lint: deps
+	tools/lint.sh
 
 bench: build
 	$(XVFB) $(BUILD)/bin/fairezr-bench

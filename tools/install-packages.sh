@@ -3,7 +3,7 @@
 # that are not installed yet. Does nothing when every package is there.
 set -eu
 
-wanted=$(cat "$@" | sed -e 's/#.*//' | tr -s ' \t' '\n\n' | sed -e '/^$/d' | sort -u)
+wanted=$(cat "$@" | sed -e 's/#.*//' | tr -s ' \t' '\n' | sed -e '/^$/d' | sort -u)
 missing=""
 for package in $wanted; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)

@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2154,SC2034 # reads x11_session.sh's control places and the test's $window; sets exit_code for the test
 # What the operator does in the main window, for the tests of the real window: sourced after
 # x11_session.sh, whose click_at and control places they use. The functions act on the main
 # window whose id is in $window.

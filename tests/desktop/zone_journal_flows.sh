@@ -1,4 +1,4 @@
-# shellcheck shell=bash
+# shellcheck shell=bash disable=SC2154 # work, journal_folder and pid are the sourcing test's, exit_code x11_session.sh's
 # The zone journal end to end, as the operator meets it: a zone measured through the real
 # buttons, the program killed with SIGKILL, started again, the zone offered back and exported.
 # Sourced after x11_session.sh and operator_actions.sh by the Linux test and by the Windows one
