@@ -64,8 +64,8 @@ wait_for_exit() {
     local pid=$1 seconds=${2:-10}
     for _ in $(seq $((seconds * 10))); do
         if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            exit_code=$?
+            exit_code=0
+            wait "$pid" || exit_code=$?
             return 0
         fi
         sleep 0.1

@@ -1,4 +1,5 @@
 #!/bin/sh
+# shellcheck disable=SC2317 # finish exits, and the functions after its first call are run by check and the traps
 # Installs the Debian package built in BUILD_DIR on this machine, checks what it installed,
 # starts the installed program under Xvfb and closes it through its close question, then
 # removes the package again and checks that nothing it installed is left behind.
@@ -159,12 +160,11 @@ check "the metainfo's newest release is version $version (it says '$metainfo_ver
 # --- running it ---
 
 if [ -n "$command_path" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
-        "$tests_dir/close_through_question.sh" "$command_path" "$work_dir" >"$work_dir/window.log" 2>&1
+    "$tests_dir/close_through_question.sh" "$command_path" "$work_dir" >"$work_dir/window.log" 2>&1
     cat "$work_dir/window.log"
-    passed=$((passed + $(grep -c '^PASS: ' "$work_dir/window.log")))
-    failed=$((failed + $(grep -c '^FAIL: ' "$work_dir/window.log")))
-    grep -qE '^(PASS|FAIL): ' "$work_dir/window.log" || fail "the window test under Xvfb ran"
+    passed=$((passed + $(grep -c '^ok: ' "$work_dir/window.log")))
+    failed=$((failed + $(grep -c '^FAILED: ' "$work_dir/window.log")))
+    grep -qE '^(ok|FAILED): ' "$work_dir/window.log" || fail "the window test under Xvfb ran"
 fi
 
 # --- removing it ---
