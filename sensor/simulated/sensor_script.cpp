@@ -79,8 +79,15 @@ std::optional<std::uint8_t> byteOf(std::string_view text) {
     return static_cast<std::uint8_t>(*value);
 }
 
+// Appended rather than "\"" + std::string(text): mingw-w64's GCC 12 at -O3 warns falsely
+// (-Wrestrict) on the insertion at the front of a temporary string.
 std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string result;
+    result.reserve(text.size() + 2);
+    result += '"';
+    result += text;
+    result += '"';
+    return result;
 }
 
 LineResult deviceStep(const std::vector<std::string_view>& words, bool plug) {

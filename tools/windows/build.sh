@@ -16,7 +16,8 @@
 #    prefix (installer_under_wine_test.sh), and prints "N passed, N failed" over them all.
 #
 # Environment: BUILD_DIR (default <repo>/build-windows), JOBS (default: all cores),
-# XDG_CACHE_HOME (the cache goes to ${XDG_CACHE_HOME:-$HOME/.cache}/fairezr-windows).
+# XDG_CACHE_HOME (the cache goes to ${XDG_CACHE_HOME:-$HOME/.cache}/fairezr-windows),
+# FAIREZR_WERROR (ON: a compiler warning is an error, in the project and the smoke programs).
 set -euo pipefail
 
 windows_dir=$(cd "$(dirname "$0")" && pwd)
@@ -51,7 +52,8 @@ cmake_for_windows() {
         -DCMAKE_TOOLCHAIN_FILE="$FAIREZR_WINDOWS_DIR/mingw-w64.cmake" \
         -DCMAKE_PREFIX_PATH="$3" \
         -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_CROSSCOMPILING_EMULATOR=wine
+        -DCMAKE_CROSSCOMPILING_EMULATOR=wine \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR="${FAIREZR_WERROR:-OFF}"
     printf '%s\n' "$3" >"$marker"
 }
 
