@@ -8,6 +8,10 @@ BUILD_TYPE  ?= RelWithDebInfo
 JOBS        ?= $(shell nproc)
 PACKAGES    := packaging/debian-build-packages.txt
 XVFB        := xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96"
+# ON makes every compiler warning an error, in each build below and in the fuzz and Windows
+# builds; CI turns it on (.ci/run). Read when a build folder is configured.
+FAIREZR_WERROR ?= OFF
+CONFIGURE   := cmake -S . -G Ninja -DFAIREZR_WERROR=$(FAIREZR_WERROR)
 
 .PHONY: all deps configure build run sim test test-unit test-asan lint bench fuzz test-hid windows package package-test clean
 
@@ -17,7 +21,7 @@ deps:
 	@tools/install-packages.sh $(PACKAGES)
 
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	$(CONFIGURE) -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
 configure: deps $(BUILD)/build.ninja
 
@@ -38,7 +42,7 @@ test-unit: build
 
 # The tests that need no display, once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFAIREZR_SANITIZE=ON -DFAIREZR_BUILD_BENCH=OFF
+	$(CONFIGURE) -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DFAIREZR_SANITIZE=ON -DFAIREZR_BUILD_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L unit
 
@@ -47,7 +51,7 @@ test-asan: deps
 MULTI_CONFIG_BUILD ?= build-multi-config
 .PHONY: test-multi-config
 test-multi-config: deps
-	cmake -S . -B $(MULTI_CONFIG_BUILD) -G "Ninja Multi-Config"
+	cmake -S . -B $(MULTI_CONFIG_BUILD) -G "Ninja Multi-Config" -DFAIREZR_WERROR=$(FAIREZR_WERROR)
 	cmake --build $(MULTI_CONFIG_BUILD) --config $(BUILD_TYPE) -j $(JOBS)
 	$(XVFB) ctest --test-dir $(MULTI_CONFIG_BUILD) -C $(BUILD_TYPE) --output-on-failure -j $(JOBS)
 

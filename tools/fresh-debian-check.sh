@@ -15,7 +15,8 @@
 #   - the downloaded .deb files: hard links from and to a pool in the check's folder, not a
 #     shared download folder, because apt fails at once, without waiting, when another apt holds
 #     the lock of its download folder.
-# Installed packages and dpkg's state are never shared. CI and JOBS are passed on to the command.
+# Installed packages and dpkg's state are never shared. CI, JOBS and FAIREZR_WERROR are passed on
+# to the command.
 # Exit status: the command's; 2 when the check cannot run.
 set -euo pipefail
 

@@ -9,8 +9,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${1:-build-fuzz}
 seconds=60
 
+# FAIREZR_WERROR=ON (as CI sets it) makes a warning an error here too.
 cmake -S "$root/tests/fuzz" -B "$build_dir" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR="${FAIREZR_WERROR:-OFF}"
 cmake --build "$build_dir"
 
 # New inputs go to the build folder's corpus; the committed seeds are only read.

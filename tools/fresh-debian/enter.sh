@@ -33,7 +33,7 @@ done
 # A login's environment, and what CI sets for its run.
 environment=(HOME=/root USER=root LOGNAME=root SHELL=/bin/bash LANG=C.UTF-8 TERM=dumb
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
-for variable in CI JOBS; do
+for variable in CI JOBS FAIREZR_WERROR; do
     if [ -n "${!variable+set}" ]; then
         environment+=("$variable=${!variable}")
     fi
