@@ -4,7 +4,7 @@
 # focused push button, a comment pasted with a line break stays one line, and a stray key after
 # a validation lands nowhere (not on the export button). The ZR file must hold what was meant.
 # Usage: keyboard_zone_test.sh FAIREZR-SIM
-set -u
+set -euo pipefail
 . "$(dirname "$0")/x11_session.sh"
 inside_x_server "$@"
 program=$1
@@ -42,10 +42,8 @@ new_window_opens() {
 # Button1, Memo3, CheckBox1: six presses of Tab, or of Shift+Tab, come round to apropos, where
 # Enter opens the about box.
 about_box_opens() {
-    local about
     key Return
-    about=$(wait_for_window "$(basename "$program")" 5)
-    [ -n "$about" ] || return 1
+    wait_for_window "$(basename "$program")" 5 >/dev/null || return 1
     key Escape
 }
 key Tab Tab Tab Tab Tab Tab
@@ -94,7 +92,7 @@ if new_window_opens 10; then
 else
     check "Enter on ENREGISTRER ZR opens the file dialog" false
 fi
-eventually 5 test -f "$work/zone.txt"
+eventually 5 test -f "$work/zone.txt" || true
 expected=$(printf '00412 AVANT APRES\r\n00412 PONT\r\n\r\n00412\r\n00412\r\n\r\nAVANT APRES\r\nPONT\r\n' | od -An -tx1)
 check "the ZR file holds both landmarks, the pasted comment on one line" \
     test "$(od -An -tx1 "$work/zone.txt" 2>/dev/null)" = "$expected"
@@ -103,5 +101,5 @@ check "the ZR file holds both landmarks, the pasted comment on one line" \
 check "Alt+F4 asks the close question" close_with_oui "$pid"
 check "Enter answers Oui: the program ends with exit code 0 (got $exit_code)" test "$exit_code" -eq 0
 [ "$exit_code" -eq 124 ] && kill "$pid"
-kill "$window_manager" 2>/dev/null
+kill "$window_manager" 2>/dev/null || true
 finish

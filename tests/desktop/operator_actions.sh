@@ -32,7 +32,7 @@ export_zone() {
     local name=$1 file=$2 shot=$3 dialog=""
     click_at "${export_button[@]}"
     for _ in $(seq 100); do
-        dialog=$(xdotool getactivewindow 2>/dev/null)
+        dialog=$(xdotool getactivewindow 2>/dev/null) || dialog=""
         [ -n "$dialog" ] && [ "$dialog" != "$window" ] && break
         dialog=""
         sleep 0.1

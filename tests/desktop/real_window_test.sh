@@ -2,7 +2,7 @@
 # Starts the real program on an X server, finds its window by its caption, keeps a screenshot,
 # then closes it as the operator would: Alt+F4, "&Non" first (Escape), then "&Oui" (Enter).
 # Usage: real_window_test.sh PROGRAM
-set -u
+set -euo pipefail
 . "$(dirname "$0")/x11_session.sh"
 inside_x_server "$@"
 program=$1
@@ -20,15 +20,15 @@ centred="$(((screen_width - 978) / 2)) $(((screen_height - 581) / 2)) 978 581"
 framed() { xprop -id "$window" _NET_FRAME_EXTENTS | grep -q '= [1-9]'; }
 has_outer_geometry() { test "$(outer_geometry "$window")" = "$1"; }
 check "openbox frames the window" framed
-eventually 5 has_outer_geometry "$centred"
-outer=$(outer_geometry "$window")
+eventually 5 has_outer_geometry "$centred" || true
+outer=$(outer_geometry "$window") || outer=""
 check "the window is 978 x 581 with its frame, centred: $centred (got $outer)" test "$outer" = "$centred"
 
 press "$window" alt+F4
-question=$(wait_for_window "Avertissement" 10)
+question=$(wait_for_window "Avertissement" 10) || question=""
 check "Alt+F4 asks the close question" test -n "$question"
 screenshot "$(basename "$program")-close-question.png"
-sleep 0.5; press "$question" Escape
+if [ -n "$question" ]; then sleep 0.5; press "$question" Escape; fi
 sleep 1
 check "Escape answers Non: the program goes on" kill -0 "$pid"
 
@@ -36,5 +36,5 @@ check "Alt+F4 asks the question again" close_with_oui "$pid"
 check "Enter answers Oui: the program ends with exit code 0 (got $exit_code)" test "$exit_code" -eq 0
 [ "$exit_code" -eq 124 ] && kill "$pid"
 
-kill "$window_manager" 2>/dev/null
+kill "$window_manager" 2>/dev/null || true
 finish

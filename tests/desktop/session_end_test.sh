@@ -6,7 +6,7 @@
 # ends with exit code 0 and xsm finishes. xsm's protocol log (-verbose) shows what the session
 # manager was told.
 # Usage: session_end_test.sh PROGRAM
-set -u
+set -euo pipefail
 . "$(dirname "$0")/x11_session.sh"
 inside_x_server "$@"
 program=$1
@@ -14,8 +14,8 @@ program=$1
 work=$(mktemp -d)
 xsm_pid=""
 cleanup() {
-    [ -f "$work/program.pid" ] && kill "$(cat "$work/program.pid")" 2>/dev/null
-    [ -n "$xsm_pid" ] && kill "$xsm_pid" 2>/dev/null
+    if [ -f "$work/program.pid" ]; then kill "$(cat "$work/program.pid")" 2>/dev/null || true; fi
+    if [ -n "$xsm_pid" ]; then kill "$xsm_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -84,17 +84,17 @@ program_runs() { kill -0 "$(cat "$work/program.pid" 2>/dev/null)" 2>/dev/null; }
 start_window_manager || exit 1
 HOME="$work/home" stdbuf -oL xsm -verbose >"$work/xsm.log" 2>&1 &
 xsm_pid=$!
-window=$(wait_for_window "$FAIREZR_CAPTION")
+window=$(wait_for_window "$FAIREZR_CAPTION") || window=""
 check "xsm starts the program in its session" test -n "$window"
 [ -n "$window" ] || { cp "$work/xsm.log" "$artifacts/session-end-xsm.log"; finish; exit 1; }
 sleep 1
 
 check "xsm's Shutdown is asked for" shutdown_session
-question=$(wait_for_window "Avertissement" 10)
+question=$(wait_for_window "Avertissement" 10) || question=""
 check "the shutdown asks the close question" test -n "$question"
 screenshot "session-end-question.png"
 if [ -n "$question" ]; then sleep 0.5; press "$question" Escape; fi
-eventually 10 interactions_done_are 1
+eventually 10 interactions_done_are 1 || true
 check "Non cancels the shutdown as the interaction ends (xsm got: $(interactions_done | head -n 1))" \
     test "$(interactions_done | head -n 1)" = 'received INTERACT DONE [Cancel Shutdown = True]'
 check "xsm tells its clients that the shutdown is cancelled" eventually 5 xsm_sent 'SHUTDOWN CANCELLED'
@@ -104,7 +104,7 @@ check "xsm has not ended the program" test "$(xsm_sent DIE && echo sent)" = ""
 screenshot "session-end-after-non.png"
 cp "$work/xsm.log" "$artifacts/session-end-xsm-after-non.log"
 # A client that cancels is one whose save did not succeed: xsm says so in a box of its own.
-failure=$(wait_for_window "Save Failure" 5)
+failure=$(wait_for_window "Save Failure" 5) || failure=""
 if [ -n "$failure" ]; then
     read -r x y width height < <(windows_in "$failure" | sort -k2,2nr -k1,1n | head -n 1)
     xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 1
@@ -113,19 +113,19 @@ fi
 check "the program still goes on" program_runs
 
 check "xsm's Shutdown is asked for again" shutdown_session
-question=$(wait_for_window "Avertissement" 10)
+question=$(wait_for_window "Avertissement" 10) || question=""
 check "the close question comes again" test -n "$question"
 if [ -n "$question" ]; then sleep 0.5; press "$question" Return; fi
-eventually 10 interactions_done_are 2
+eventually 10 interactions_done_are 2 || true
 check "Oui lets the shutdown go on (xsm got: $(interactions_done | sed -n 2p))" \
     test "$(interactions_done | sed -n 2p)" = 'received INTERACT DONE [Cancel Shutdown = False]'
-eventually 10 test -f "$work/exit-code"
+eventually 10 test -f "$work/exit-code" || true
 check "the program ends with exit code 0, asking once (got $(cat "$work/exit-code" 2>/dev/null))" \
     test "$(cat "$work/exit-code" 2>/dev/null)" = 0
 wait_for_exit "$xsm_pid" 10
 check "xsm ends the session" test "$exit_code" -ne 124
-[ "$exit_code" -ne 124 ] && xsm_pid=""
+[ "$exit_code" -eq 124 ] || xsm_pid=""
 cp "$work/xsm.log" "$artifacts/session-end-xsm.log"
 
-kill "$window_manager" 2>/dev/null
+kill "$window_manager" 2>/dev/null || true
 finish

@@ -3,7 +3,7 @@
 # landmarks captured with the real buttons, the true length typed, the correction, and the export
 # through the real file dialog. The ZR file must be the 125 bytes of the example zone.
 # Usage: whole_zone_test.sh FAIREZR-SIM
-set -u
+set -euo pipefail
 . "$(dirname "$0")/x11_session.sh"
 inside_x_server "$@"
 program=$1
@@ -38,5 +38,5 @@ screenshot "whole-zone-after-export.png"
 check "Alt+F4 asks the close question" close_with_oui "$pid"
 check "the program ends with exit code 0 (got $exit_code)" test "$exit_code" -eq 0
 [ "$exit_code" -eq 124 ] && kill "$pid"
-kill "$window_manager" 2>/dev/null
+kill "$window_manager" 2>/dev/null || true
 finish

@@ -48,7 +48,7 @@ start_window_manager() {
 wait_for_window() {
     local name=$1 seconds=${2:-20} id
     for _ in $(seq $((seconds * 10))); do
-        id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1)
+        id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1) || true
         if [ -n "$id" ]; then
             echo "$id"
             return 0
@@ -78,11 +78,11 @@ wait_for_exit() {
 open_program() {
     "$@" &
     pid=$!
-    window=$(wait_for_window "$FAIREZR_CAPTION")
+    window=$(wait_for_window "$FAIREZR_CAPTION") || window=""
     check "the window opens with its caption" test -n "$window"
     if [ -z "$window" ]; then
-        kill "$pid"
-        finish
+        kill "$pid" 2>/dev/null || true
+        finish || true
         exit 1
     fi
     xdotool windowactivate --sync "$window"
@@ -118,7 +118,7 @@ outer_geometry() {
     y=$(awk '/Absolute upper-left Y:/ {print $NF}' <<<"$info")
     width=$(awk '/^ *Width:/ {print $NF}' <<<"$info")
     height=$(awk '/^ *Height:/ {print $NF}' <<<"$info")
-    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //; s/,//gp')
+    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= //; s/,//gp') || true
     echo "$((x - ${left:-0})) $((y - ${top:-0})) $((width + ${left:-0} + ${right:-0})) $((height + ${top:-0} + ${bottom:-0}))"
 }
 
@@ -136,7 +136,12 @@ click_at() {
     sleep 0.5
 }
 
-screenshot() { # screenshot FILE-NAME
-    import -window root "$artifacts/$1"
-    echo "screenshot: $artifacts/$1"
+# screenshot FILE-NAME: the whole screen into the artifacts folder. A record, not a check: a shot
+# that cannot be taken is said on standard error and ends nothing.
+screenshot() {
+    if import -window root "$artifacts/$1"; then
+        echo "screenshot: $artifacts/$1"
+    else
+        echo "screenshot not taken: $artifacts/$1" >&2
+    fi
 }

@@ -28,8 +28,9 @@ printf 'plug\nlist-changed\nwait-read\nframe 2000\n' >"$work/restart.script"
 # $work/NAME-stderr.txt), waits for its main window and activates it; sets pid and window.
 start_and_find() {
     start_program "$1" "$work/$2-stderr.txt"
-    window=$(wait_for_window "$FAIREZR_CAPTION" 30)
-    check "$2: the window opens" test -n "$window" || return 1
+    window=$(wait_for_window "$FAIREZR_CAPTION" 30) || window=""
+    check "$2: the window opens" test -n "$window"
+    [ -n "$window" ] || return 1
     xdotool windowactivate --sync "$window"
     sleep 1
 }
@@ -54,7 +55,7 @@ no_journal_left() {
 
 kill_program() {
     kill -KILL "$pid"
-    wait "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null || true
 }
 
 # pixels_of COLOUR IMAGE [AREA]: how many pixels of IMAGE (of AREA in it) are exactly COLOUR.
@@ -115,7 +116,7 @@ killed_zone_comes_back() {
 
     start_and_find "$work/restart.script" "$prefix-restarted" || return
     local question
-    question=$(wait_for_window "$program_title" 20)
+    question=$(wait_for_window "$program_title" 20) || question=""
     check "the zone left behind is offered back at start" test -n "$question"
     if [ -z "$question" ]; then
         kill_program
@@ -152,7 +153,7 @@ killed_zone_given_up() {
 
     start_and_find "$work/restart.script" "$prefix-given-up-restarted" || return
     local question
-    question=$(wait_for_window "$program_title" 20)
+    question=$(wait_for_window "$program_title" 20) || question=""
     check "the zone left behind is offered back at start" test -n "$question"
     [ -n "$question" ] && xdotool windowactivate --sync "$question" key alt+n
     sleep 1

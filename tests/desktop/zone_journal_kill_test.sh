@@ -3,13 +3,10 @@
 # SIGKILL is offered back at the next start and exports as if nothing had happened, "&Non"
 # gives it up, and a second program started meanwhile leaves the first one's journal alone.
 # Usage: zone_journal_kill_test.sh FAIREZR-SIM
-set -u
-if [ -z "${FAIREZR_INSIDE_X:-}" ]; then
-    FAIREZR_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
-fi
-program=$1
-# shellcheck source=SCRIPTDIR/x11_session.sh
+set -euo pipefail
 . "$(dirname "$0")/x11_session.sh"
+inside_x_server "$@"
+program=$1
 # shellcheck source=SCRIPTDIR/operator_actions.sh
 . "$(dirname "$0")/operator_actions.sh"
 
@@ -35,13 +32,13 @@ second_program_leaves_the_journal_alone() {
     landmark "POTEAU"
     check "the first program's landmark is in the journal" wait_for_journal '"Memo1": "00412\n"'
     local kept
-    kept=$(od -An -tx1 "$journal")
+    kept=$(od -An -tx1 "$journal") || kept=""
 
     "$program" --script "$work/restart.script" 2>"$work/second-stderr.txt" &
     local second_pid=$!
     local second_window=""
     for _ in $(seq 300); do
-        second_window=$(xdotool search --all --onlyvisible --pid "$second_pid" --name "^${FAIREZR_CAPTION}\$" 2>/dev/null | head -n 1)
+        second_window=$(xdotool search --all --onlyvisible --pid "$second_pid" --name "^${FAIREZR_CAPTION}\$" 2>/dev/null | head -n 1) || true
         [ -n "$second_window" ] && break
         sleep 0.1
     done
@@ -67,5 +64,5 @@ start_window_manager || exit 1
 killed_zone_comes_back linux
 killed_zone_given_up linux
 second_program_leaves_the_journal_alone
-kill "$window_manager" 2>/dev/null
+kill "$window_manager" 2>/dev/null || true
 finish
