@@ -130,6 +130,29 @@ length_field=(356 328)
 correct_button=(204 368)
 export_button=(204 408)
 
+# The USB square's green (its 25 px panel shows 23 x 23 px of colour).
+readonly connected_green='rgb(0,128,0)'
+readonly square_pixels=400
+
+# pixels_of COLOUR IMAGE [AREA]: how many pixels of IMAGE (of AREA in it) are exactly COLOUR.
+pixels_of() {
+    convert "$2" -crop "${3:-100%x100%+0+0}" +repage -fill black +opaque "$1" -fill white -opaque "$1" \
+        -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+# wait_for_green WINDOW SECONDS SHOT: true once WINDOW shows the USB square in green, within
+# SECONDS; each look is a shot of the window into the file SHOT.
+wait_for_green() {
+    local count
+    for _ in $(seq $(($2 * 2))); do
+        import -window "$1" "$3" 2>/dev/null &&
+            count=$(pixels_of "$connected_green" "$3") &&
+            [ "$count" -ge "$square_pixels" ] && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
 # click_at X Y: clicks that point of the main window, whose id the test keeps in $window.
 click_at() {
     xdotool mousemove --window "$window" "$1" "$2" click 1

@@ -12,9 +12,6 @@
 
 # The program's title: the caption of its own boxes.
 readonly program_title=fairezr-sim
-# The USB square's green (its 25 px panel shows 23 x 23 px of colour).
-readonly connected_green='rgb(0,128,0)'
-readonly square_pixels=400
 # Inside the frame of Memo1, the measured list: its design place, 408, 56, 89 x 481, less 4 px.
 readonly memo1_inside=81x473+412+60
 
@@ -56,24 +53,6 @@ no_journal_left() {
 kill_program() {
     kill -KILL "$pid"
     wait "$pid" 2>/dev/null || true
-}
-
-# pixels_of COLOUR IMAGE [AREA]: how many pixels of IMAGE (of AREA in it) are exactly COLOUR.
-pixels_of() {
-    convert "$2" -crop "${3:-100%x100%+0+0}" +repage -fill black +opaque "$1" -fill white -opaque "$1" \
-        -format '%[fx:int(mean*w*h+0.5)]' info:
-}
-
-# sensor_connects: true once the main window shows the USB square in green, within 15 s.
-sensor_connects() {
-    local count
-    for _ in $(seq 30); do
-        import -window "$window" "$work/green.png" 2>/dev/null &&
-            count=$(pixels_of "$connected_green" "$work/green.png") &&
-            [ "$count" -ge "$square_pixels" ] && return 0
-        sleep 0.5
-    done
-    return 1
 }
 
 # measured_list_is_empty: true when Memo1 shows nothing but its white background.
@@ -122,7 +101,8 @@ killed_zone_comes_back() {
         kill_program
         return
     fi
-    check "device events go on while the question is open: the USB square turns green" sensor_connects
+    check "device events go on while the question is open: the USB square turns green" \
+        wait_for_green "$window" 15 "$work/green.png"
     screenshot "$prefix-zone-offered-back.png"
     xdotool windowactivate --sync "$question" key Escape
     sleep 0.5

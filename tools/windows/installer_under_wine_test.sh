@@ -259,7 +259,7 @@ window=$(wait_for_window "$FAIREZR_CAPTION" 30) || true
 check "FAIREZR (simulateur).lnk: the installed fairezr-sim.exe opens its window with its caption" test -n "$window"
 if [ -n "$window" ]; then
     check "installed fairezr-sim.exe: the simulated sensor connects, the USB square turns green" \
-        wait_for_green "$window"
+        wait_for_green "$window" 30 "$work/green.png"
     screenshot "installed-fairezr-sim.exe-window.png"
     running_message="FAIREZR est ouvert ($windows_install_folder\\fairezr-sim.exe) : fermez-le, puis relancez"
     # In place (_?=), the uninstaller's exit code is its own, not that of its copy in %TEMP%.

@@ -9,15 +9,13 @@
 # The Wine variables (WINEPREFIX and the others of lib/wine.sh) must be set already.
 # Prints "N passed, N failed" last and exits non-zero when a check failed.
 set -u
-if [ -z "${FAIREZR_INSIDE_X:-}" ]; then
-    FAIREZR_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
-fi
-deploy_dir=$1
 export FAIREZR_TEST_ARTIFACTS=$2
 repo_dir=$(cd "$(dirname "$0")/../.." && pwd)
 # The helpers of the Linux window tests: checks, waiting for a window by its caption, screenshots.
 # shellcheck source=SCRIPTDIR/../../tests/desktop/x11_session.sh
 . "$repo_dir/tests/desktop/x11_session.sh"
+inside_x_server "$@"
+deploy_dir=$1
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

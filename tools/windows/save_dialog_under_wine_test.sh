@@ -9,14 +9,12 @@
 # The Wine variables (WINEPREFIX and the others of lib/wine.sh) must be set already.
 # Prints "N passed, N failed" last and exits non-zero when a check failed.
 set -u
-if [ -z "${FAIREZR_INSIDE_X:-}" ]; then
-    FAIREZR_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
-fi
-deploy_dir=$(cd "$1" && pwd)
 export FAIREZR_TEST_ARTIFACTS=$2
 repo_dir=$(cd "$(dirname "$0")/../.." && pwd)
 # shellcheck source=SCRIPTDIR/../../tests/desktop/x11_session.sh
 . "$repo_dir/tests/desktop/x11_session.sh"
+inside_x_server "$@"
+deploy_dir=$(cd "$1" && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -8,14 +8,12 @@
 # The Wine variables (WINEPREFIX and the others of lib/wine.sh) must be set already.
 # Prints "N passed, N failed" last and exits non-zero when a check failed.
 set -u
-if [ -z "${FAIREZR_INSIDE_X:-}" ]; then
-    FAIREZR_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
-fi
-deploy_dir=$1
 export FAIREZR_TEST_ARTIFACTS=$2
 desktop_tests=$(cd "$(dirname "$0")/../../tests/desktop" && pwd)
 # shellcheck source=SCRIPTDIR/../../tests/desktop/x11_session.sh
 . "$desktop_tests/x11_session.sh"
+inside_x_server "$@"
+deploy_dir=$1
 # shellcheck source=SCRIPTDIR/../../tests/desktop/operator_actions.sh
 . "$desktop_tests/operator_actions.sh"
 

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Checks of a Windows program's window under Wine, as an operator sees it. Sourced, after
-# tests/desktop/x11_session.sh (check, wait_for_window, wait_for_exit, screenshot), by a script
+# tests/desktop/x11_session.sh (check, wait_for_window, wait_for_exit, wait_for_green, screenshot), by a script
 # that has set `work` to a scratch folder.
 #
 #   check_simulator_window NAME PID
@@ -9,35 +9,15 @@
 #       question and "Oui" ends the program with exit code 0; NAME starts each check's line
 #   close_with_oui NAME PID WINDOW
 #       the last of those checks alone
-#   pixels_of COLOUR IMAGE, window_shot WINDOW FILE
+#   window_shot WINDOW FILE
 # shellcheck disable=SC2154 # work is the sourcing script's, exit_code x11_session.sh's
 
-# The USB square's colours (its 25 px panel shows 23 x 23 px of colour), and the area of the
-# window where the live distance is drawn.
-readonly connected_green='rgb(0,128,0)'
-readonly square_pixels=400
+# The area of the window where the live distance is drawn.
 readonly distance_area=400x50+0+0
-
-# pixels_of COLOUR IMAGE: how many pixels of IMAGE are exactly COLOUR.
-pixels_of() {
-    convert "$2" -fill black +opaque "$1" -fill white -opaque "$1" -format '%[fx:int(mean*w*h+0.5)]' info:
-}
 
 # window_shot WINDOW FILE: the window's client area alone, for counting its pixels.
 window_shot() {
     import -window "$1" "$2"
-}
-
-# wait_for_green WINDOW: true once the window shows the USB square in green, within 30 s.
-wait_for_green() {
-    local count
-    for _ in $(seq 60); do
-        window_shot "$1" "$work/green.png" 2>/dev/null &&
-            count=$(pixels_of "$connected_green" "$work/green.png") &&
-            [ "$count" -ge "$square_pixels" ] && return 0
-        sleep 0.5
-    done
-    return 1
 }
 
 # distance_moves WINDOW: true when the distance area differs between two shots 1.5 s apart.
@@ -71,7 +51,7 @@ check_simulator_window() {
         kill "$pid" 2>/dev/null || true
         return
     fi
-    check "$name: the simulated sensor connects, the USB square turns green" wait_for_green "$window"
+    check "$name: the simulated sensor connects, the USB square turns green" wait_for_green "$window" 30 "$work/green.png"
     check "$name: the live distance moves" distance_moves "$window"
     screenshot "${name// /-}-window.png"
     close_with_oui "$name" "$pid" "$window"
