@@ -1,7 +1,7 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Installs the Debian packages named in the given list files (one per line, '#' starts a comment)
 # that are not installed yet. Does nothing when every package is there.
-set -eu
+set -euo pipefail
 
 wanted=$(cat "$@" | sed -e 's/#.*//' | tr -s ' \t' '\n' | sed -e '/^$/d' | sort -u)
 missing=""

@@ -1,9 +1,9 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Builds the integer text fuzzer (tests/fuzz) with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in the given build folder (default build-fuzz), then fuzzes for
 # a bounded time from the committed seed corpus. Exits non-zero on any finding; the input
 # that shows it is left in the build folder.
-set -eu
+set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${1:-build-fuzz}

@@ -1,7 +1,7 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Regenerates the PNG icons from fairezr.svg; the build does not run it, the PNGs are committed.
 # Needs rsvg-convert (librsvg2-bin) and ImageMagick's convert.
-set -eu
+set -euo pipefail
 cd "$(dirname "$0")"
 
 cp fairezr.svg hicolor/scalable/apps/fairezr.svg
