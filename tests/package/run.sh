@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # shellcheck disable=SC2317 # finish exits, and the functions after its first call are run by check and the traps
 # Installs the Debian package built in BUILD_DIR on this machine, checks what it installed,
 # starts the installed program under Xvfb and closes it through its close question, then
@@ -7,7 +7,7 @@
 # the window tests (xvfb, xauth, openbox, xdotool, wmctrl, x11-utils).
 #
 # usage: tests/package/run.sh BUILD_DIR
-set -u
+set -euo pipefail
 
 if [ $# -ne 1 ] || [ ! -d "$1" ]; then
     echo "usage: $0 BUILD_DIR" >&2
@@ -39,7 +39,7 @@ fail() {
 }
 # check DESCRIPTION COMMAND...: one check, passed when the command succeeds.
 check() {
-    description=$1
+    local description=$1
     shift
     if "$@"; then pass "$description"; else fail "$description"; fi
 }
@@ -51,14 +51,14 @@ finish() {
 
 # After a version change several packages may lie in the build folder: the newest is the one just built.
 # shellcheck disable=SC2012 # our package file names hold no white space
-deb=$(ls -t "$build_dir"/${package}_*.deb 2>/dev/null | head -n 1)
+deb=$(ls -t "$build_dir"/${package}_*.deb 2>/dev/null | head -n 1) || true
 if [ -z "$deb" ]; then
     fail "a package ${package}_*.deb in $build_dir (run 'make package' first)"
     finish
 fi
 echo "package: $deb"
 
-if dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -qx installed; then
+if dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null | grep -x installed >/dev/null; then
     echo "$0: $package is already installed here; remove it first: apt-get remove --purge $package" >&2
     exit 2
 fi
@@ -67,7 +67,7 @@ work_dir=$(mktemp -d)
 installed=no
 clean_up() {
     if [ "$installed" = yes ]; then
-        apt-get remove --purge -y -q "$package" >/dev/null 2>&1
+        apt-get remove --purge -y -q "$package" >/dev/null 2>&1 || true
     fi
     rm -rf "$work_dir"
 }
@@ -80,7 +80,7 @@ check "lintian reports no error" lintian --fail-on error "$deb"
 
 # The window is laid out for Liberation Sans and Liberation Sans Narrow: the package brings them.
 depends_on() {
-    dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep -qxF "$1"
+    dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep -xF "$1" >/dev/null
 }
 check "the package depends on fonts-liberation" depends_on fonts-liberation
 
@@ -120,7 +120,7 @@ offender=$(file_naming_build_tree)
 check "no installed file names $build_dir or $source_dir${offender:+ (found in $offender)}" [ -z "$offender" ]
 
 has_no_search_path() {
-    ! readelf -d "$1" | grep -qE 'RPATH|RUNPATH'
+    [ "$(readelf -d "$1" | grep -cE 'RPATH|RUNPATH')" -eq 0 ]
 }
 check "/usr/bin/fairezr has no library search path" has_no_search_path /usr/bin/fairezr
 check "/usr/bin/fairezr-sim has no library search path" has_no_search_path /usr/bin/fairezr-sim
@@ -128,7 +128,7 @@ check "/usr/bin/fairezr-sim has no library search path" has_no_search_path /usr/
 # The faces the window is laid out for come from the package it depends on.
 face_installed_by() {
     face_file=$(fc-match -f '%{file}' "$1")
-    [ "$(fc-match -f '%{family}' "$1")" = "$1" ] && dpkg -S "$face_file" 2>/dev/null | grep -q "^$2: "
+    [ "$(fc-match -f '%{family}' "$1")" = "$1" ] && dpkg -S "$face_file" 2>/dev/null | grep "^$2: " >/dev/null
 }
 for face in "Liberation Sans" "Liberation Sans Narrow"; do
     check "$face is installed, by fonts-liberation" face_installed_by "$face" fonts-liberation
@@ -141,17 +141,17 @@ check "appstreamcli validate $metainfo_file" appstreamcli validate --no-net "$me
 exec_line=$(sed -n 's/^Exec=//p' "$desktop_file")
 case "$exec_line" in
 *[!A-Za-z0-9._-]* | "") command_path="" ;;
-*) command_path=$(PATH=/usr/bin:/bin command -v "$exec_line") ;;
+*) command_path=$(PATH=/usr/bin:/bin command -v "$exec_line") || command_path="" ;;
 esac
 check "the desktop entry's command '$exec_line' is /usr/bin/fairezr" [ "$command_path" = /usr/bin/fairezr ]
 
-icon_name=$(sed -n 's/^Icon=//p' "$desktop_file")
+icon_name=$(sed -n 's/^Icon=//p' "$desktop_file") || true
 check "the desktop entry's icon '$icon_name' is in the hicolor theme" \
     is_installed_file "/usr/share/icons/hicolor/32x32/apps/$icon_name.png"
 
 version=$(dpkg-query -W -f='${Version}' "$package")
-changelog_version=$(zcat /usr/share/doc/fairezr/changelog.gz | sed -n '1s/^fairezr (\([^)]*\)).*/\1/p')
-metainfo_version=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo_file" | head -n 1)
+changelog_version=$(zcat /usr/share/doc/fairezr/changelog.gz | sed -n '1s/^fairezr (\([^)]*\)).*/\1/p') || true
+metainfo_version=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo_file" | head -n 1) || true
 check "the changelog's newest entry is version $version (it says '$changelog_version')" \
     [ "$changelog_version" = "$version" ]
 check "the metainfo's newest release is version $version (it says '$metainfo_version')" \
@@ -160,10 +160,11 @@ check "the metainfo's newest release is version $version (it says '$metainfo_ver
 # --- running it ---
 
 if [ -n "$command_path" ]; then
-    "$tests_dir/close_through_question.sh" "$command_path" "$work_dir" >"$work_dir/window.log" 2>&1
+    # Its checks count here, from its lines: its own exit status says no more.
+    "$tests_dir/close_through_question.sh" "$command_path" "$work_dir" >"$work_dir/window.log" 2>&1 || true
     cat "$work_dir/window.log"
-    passed=$((passed + $(grep -c '^ok: ' "$work_dir/window.log")))
-    failed=$((failed + $(grep -c '^FAILED: ' "$work_dir/window.log")))
+    passed=$((passed + $(grep -c '^ok: ' "$work_dir/window.log" || true)))
+    failed=$((failed + $(grep -c '^FAILED: ' "$work_dir/window.log" || true)))
     grep -qE '^(ok|FAILED): ' "$work_dir/window.log" || fail "the window test under Xvfb ran"
 fi
 
@@ -187,14 +188,18 @@ left_behind() {
     while IFS= read -r path; do
         [ "$path" = "/." ] && continue
         if [ -d "$path" ] && [ ! -L "$path" ]; then
-            [ -z "$(ls -A "$path")" ] && ! dpkg-query -S "$path" >/dev/null 2>&1 && echo "$path"
+            if [ -z "$(ls -A "$path")" ] && ! dpkg-query -S "$path" >/dev/null 2>&1; then
+                echo "$path"
+            fi
         elif [ -e "$path" ] || [ -L "$path" ]; then
             echo "$path"
         fi
     done <"$work_dir/files"
 }
 left=$(left_behind)
-[ -n "$left" ] && echo "$left" | sed 's/^/  left behind: /'
+if [ -n "$left" ]; then
+    while IFS= read -r path; do echo "  left behind: $path"; done <<<"$left"
+fi
 check "nothing the package installed is left behind" [ -z "$left" ]
 
 finish
