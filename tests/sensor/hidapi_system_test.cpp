@@ -7,10 +7,12 @@
 #include "tests/sensor/hidapi_recording_target.h"
 
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <string>
 
 #ifdef __linux__
@@ -33,6 +35,29 @@ namespace sensor::testing {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Whether this machine has a HID device, for the tests that look at what is attached: on Linux
+// a hidraw node, found without hidapi; elsewhere whatever hidapi lists.
+bool hidDeviceAttached() {
+#ifdef __linux__
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
+        if (entry.path().filename().string().starts_with("hidraw")) {
+            return true;
+        }
+    }
+    return false;
+#else
+    HidapiBackend backend;
+    std::string error;
+    if (!backend.init(error)) {
+        return false;
+    }
+    const bool any = !backend.enumerate().empty();
+    backend.exit();
+    return any;
+#endif
+}
 
 // Waits on another thread for the notifier, stops it from this one, and returns the answer.
 bool answerAfterStop(DeviceChangeNotifier& notifier) {
@@ -70,10 +95,14 @@ TEST(HidapiBackend, OpeningAMissingDeviceFailsWithTheSystemsReason) {
 }
 
 TEST(HidapiBackend, EnumeratesEachDeviceOnce) {
+    if (!hidDeviceAttached()) {
+        GTEST_SKIP() << "no HID device on this machine: an empty list has nothing to check";
+    }
     HidapiBackend backend;
     std::string error;
     ASSERT_TRUE(backend.init(error)) << error;
     const std::vector<HidDeviceInfo> devices = backend.enumerate();
+    EXPECT_FALSE(devices.empty()) << "the system has HID devices";
     for (std::size_t i = 0; i < devices.size(); ++i) {
         EXPECT_FALSE(devices[i].path.empty());
         for (std::size_t j = i + 1; j < devices.size(); ++j) {
@@ -83,8 +112,9 @@ TEST(HidapiBackend, EnumeratesEachDeviceOnce) {
     EXPECT_TRUE(backend.exit());
 }
 
-// The program's own use, on whatever this machine has attached.
-TEST(HidapiAccessOnThisSystem, ConnectReportsWhatIsAttachedAndDisconnectEndsIt) {
+// The program's own use, on whatever this machine has attached: Connect's list ends with one
+// device list change and Disconnect ends the posting.
+TEST(HidapiAccessOnThisSystem, ConnectEndsWithOneListChangeAndDisconnectEndsIt) {
     RecordingTarget window;
     HidapiAccess hid;
 
@@ -92,12 +122,28 @@ TEST(HidapiAccessOnThisSystem, ConnectReportsWhatIsAttachedAndDisconnectEndsIt) 
     const std::vector<HidEvent> events = window.waitForEvents(1);
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), listChanged());
+    hid.Disconnect();
+    EXPECT_EQ(window.events().size(), events.size());
+}
+
+TEST(HidapiAccessOnThisSystem, ConnectReportsEachAttachedDeviceOnceBeforeTheListChange) {
+    if (!hidDeviceAttached()) {
+        GTEST_SKIP() << "no HID device on this machine: Connect has nothing to report before the list change";
+    }
+    RecordingTarget window;
+    HidapiAccess hid;
+
+    hid.Connect(&window);
+    ASSERT_TRUE(window.waitForEvent(listChanged()));
+    const std::vector<HidEvent> events = window.events();
+    hid.Disconnect();
+    ASSERT_GE(events.size(), 2u) << "a device plugged event for what is attached, then the list change";
+    std::set<DeviceHandle> handles;
     for (auto event = events.begin(); event != events.end() - 1; ++event) {
         EXPECT_EQ(event->code, kDevicePlugged);
         EXPECT_NE(event->device, 0u);
+        EXPECT_TRUE(handles.insert(event->device).second) << "device " << event->device << " twice";
     }
-    hid.Disconnect();
-    EXPECT_EQ(window.events().size(), events.size());
 }
 
 #ifdef _WIN32

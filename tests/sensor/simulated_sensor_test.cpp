@@ -195,13 +195,27 @@ TEST_F(SimulatedSensorTest, DisconnectStopsAStreamOfReports) {
     EXPECT_LT(window.postedCount(), 1u + 20000u * 6u);
 }
 
+// Destruction stops the play as Disconnect does: a sensor never connected has nothing to stop,
+// one destroyed in the middle of an hour's pause returns at once, and nothing is posted once
+// the destructor returned (the windows are closed then).
 TEST(SimulatedSensor, DestructionWithoutConnectOrDisconnect) {
-    RecordingWindow window;
     { SimulatedSensor idle; }
+
+    RecordingWindow pausingWindow;
+    {
+        SimulatedSensor pausing(scriptOf("plug\npause 3600000\nunplug\n"));
+        pausing.Connect(&pausingWindow);
+        EXPECT_EQ(pausingWindow.takeEvents(1), (Events{{kDevicePlugged, 1}}));
+    }
+    pausingWindow.close();
+    EXPECT_EQ(pausingWindow.postedCount(), 1u);
+
+    RecordingWindow drivingWindow;
     {
         SimulatedSensor driving;
-        driving.Connect(&window);
+        driving.Connect(&drivingWindow);
     }
+    drivingWindow.close();
 }
 
 // The driver plugs the sensor in by itself and, once the program reads it, sends frames
