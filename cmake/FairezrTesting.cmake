@@ -41,3 +41,16 @@ function(fairezr_add_test)
         set_tests_properties(${ARG_NAME} PROPERTIES RESOURCE_LOCK desktop)
     endif()
 endfunction()
+
+# fairezr_test_program(NAME <name> TARGET <executable> SOURCES <files...> LIBRARIES <libraries...>
+#                      LABELS <labels...> [DISPLAY offscreen|xvfb|none] [TIMEOUT <seconds>])
+#
+# Builds a GoogleTest or Qt Test program from its sources, linked privately with its libraries
+# (GTest::gtest_main or Qt6::Test among them), and registers it with fairezr_add_test.
+function(fairezr_test_program)
+    cmake_parse_arguments(ARG "" "NAME;TARGET;DISPLAY;TIMEOUT" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+    add_executable(${ARG_TARGET} ${ARG_SOURCES})
+    target_link_libraries(${ARG_TARGET} PRIVATE ${ARG_LIBRARIES})
+    fairezr_add_test(NAME ${ARG_NAME} COMMAND ${ARG_TARGET} LABELS ${ARG_LABELS}
+        DISPLAY ${ARG_DISPLAY} TIMEOUT ${ARG_TIMEOUT})
+endfunction()

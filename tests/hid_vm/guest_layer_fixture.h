@@ -2,8 +2,9 @@
 
 #include "sensor/hid_access.h"
 #include "sensor/hidapi/hidapi_access.h"
-#include "tests/hid_vm/message_queue.h"
 #include "tests/sensor/hidapi_synchronised_stream.h"
+#include "tests/support/recording_target.h"
+#include "tests/support/report_descriptors.h"
 
 #include <array>
 #include <chrono>
@@ -17,17 +18,15 @@
 namespace hid_vm {
 
 using namespace std::chrono_literals;
+using test_support::RecordingTarget;
 
 // Generous bounds: the guest runs under full emulation, many times slower than the host.
 inline constexpr auto kKernelTimeout = 3s;  // the kernel making or opening a hidraw node
 inline constexpr auto kEventTimeout = 10s;  // the layer posting the message awaited
 inline constexpr auto kQuietPeriod = 300ms; // watched for a message that must not come
 
-// The sensor's report descriptor: a vendor-defined collection with one 1-byte input report,
-// without report ID.
-inline const std::vector<std::uint8_t> kDescriptorWithoutReportId = {
-    0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF,
-    0x00, 0x75, 0x08, 0x95, 0x01, 0x09, 0x01, 0x81, 0x02, 0xC0};
+using test_support::kDescriptorWithoutReportId;
+using test_support::kDescriptorWithReportId1;
 
 // The counter frame of the distance 1234: five digit bytes and the end-of-frame byte.
 inline const std::vector<std::uint8_t> kFrame = {0x10, 0x21, 0x32, 0x43, 0x04, 0xF0};
@@ -78,7 +77,7 @@ protected:
         return hid_.GetHandle(sensor::kSensorVendorId, sensor::kSensorProductId);
     }
 
-    MessageQueue queue_;
+    RecordingTarget queue_;
     sensor::testing::SynchronisedStream diagnostics_;
     sensor::HidapiAccess hid_;
     std::optional<std::size_t> threadsBeforeConnect_;

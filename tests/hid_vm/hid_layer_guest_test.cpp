@@ -34,11 +34,6 @@ constexpr std::uint32_t kOtherProductId = 0x003F;
 // 64 that a hidraw node buffers, past which the kernel drops reports before the layer sees them.
 constexpr std::size_t kReportsInFlight = 32;
 
-// kDescriptorWithoutReportId with report ID 1, the only difference.
-const std::vector<std::uint8_t> kDescriptorWithReportId1 = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85,
-                                                            0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08,
-                                                            0x95, 0x01, 0x09, 0x01, 0x81, 0x02, 0xC0};
-
 UhidIdentity sensorIdentity(const std::vector<std::uint8_t>& descriptor) {
     return {"fairezr test sensor", sensor::kSensorVendorId, sensor::kSensorProductId, descriptor};
 }
@@ -53,7 +48,7 @@ UhidIdentity otherDeviceIdentity() {
 // (it was pulled out) or the sender is destroyed. The device's reports carry no report ID.
 class PacedSender {
 public:
-    PacedSender(UhidDevice& device, MessageQueue& queue, std::size_t count)
+    PacedSender(UhidDevice& device, RecordingTarget& queue, std::size_t count)
         : thread_([this, &device, &queue, count] {
               for (std::size_t sent = 0; sent < count && !stop_;) {
                   const std::size_t mustBePosted = sent < kReportsInFlight ? 0 : sent - kReportsInFlight + 1;

@@ -185,7 +185,7 @@ constexpr std::size_t kReportsInFlight = 32;
 class GadgetStream {
 public:
     GadgetStream(UsbGadget& gadget, std::size_t count, std::chrono::seconds time,
-                 MessageQueue* pacedBy = nullptr)
+                 RecordingTarget* pacedBy = nullptr)
         : thread_([this, &gadget, count, time, pacedBy] {
               const auto start = std::chrono::steady_clock::now();
               while (sent_ < count && std::chrono::steady_clock::now() - start < time) {
@@ -222,7 +222,7 @@ private:
 
 // Takes every report of the stream as the application window does, until the stream is done
 // and all it sent came; the data bytes in the order read.
-std::vector<std::uint8_t> readStream(MessageQueue& queue, sensor::HidAccess& hid, DeviceHandle handle,
+std::vector<std::uint8_t> readStream(RecordingTarget& queue, sensor::HidAccess& hid, DeviceHandle handle,
                                      const GadgetStream& stream) {
     std::vector<std::uint8_t> received;
     std::array<std::uint8_t, sensor::kMaxInputReportSize> buffer{};
@@ -292,7 +292,7 @@ TEST_F(UsbGadgetTest, ReplugBetweenTwoLooksAtTheSameNodeIsAnUnplugAndAPlug) {
     ASSERT_TRUE(hid_.SetReadNotify(first, true));
     expectFrameReadBack(gadget_, first, 0);
 
-    queue_.holdNext(sensor::kDevicePlugged);
+    queue_.hold(sensor::kDevicePlugged);
     other.plug();
     ASSERT_TRUE(queue_.waitHeld(kEventTimeout)) << "the other device's plug was not posted";
     gadget_.unplug();

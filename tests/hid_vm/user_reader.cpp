@@ -5,7 +5,7 @@
 // diagnostics go to standard error, as in the program. Runs until it is killed.
 #include "sensor/hid_access.h"
 #include "sensor/hidapi/hidapi_access.h"
-#include "tests/hid_vm/message_queue.h"
+#include "tests/support/recording_target.h"
 
 #include <array>
 #include <chrono>
@@ -13,7 +13,7 @@
 #include <cstdio>
 
 int main() {
-    hid_vm::MessageQueue queue;
+    test_support::RecordingTarget queue;
     sensor::HidapiAccess hid;
     hid.Connect(&queue);
     std::array<std::uint8_t, sensor::kMaxInputReportSize> buffer{};

@@ -1,8 +1,9 @@
 #include "sensor/hidapi/hidapi_access.h"
 #include "sensor/hidapi/open_failure_message.h"
 #include "tests/sensor/hidapi_fake_backend.h"
-#include "tests/sensor/hidapi_recording_target.h"
 #include "tests/sensor/hidapi_synchronised_stream.h"
+#include "tests/support/recording_target.h"
+#include "tests/support/report_descriptors.h"
 
 #include <algorithm>
 #include <array>
@@ -21,6 +22,13 @@
 
 namespace sensor::testing {
 namespace {
+
+using test_support::HidEvent;
+using test_support::listChanged;
+using test_support::plugged;
+using test_support::RecordingTarget;
+using test_support::reportReady;
+using test_support::unplugged;
 
 using ::testing::AllOf;
 using ::testing::ElementsAre;
@@ -399,9 +407,9 @@ TEST_F(HidapiAccessTest, AReportPostedAsTheDeviceGoesComesBeforeItsUnplug) {
     connect(2);
     const DeviceHandle sensor = sensorHandle();
     ASSERT_TRUE(hid.SetReadNotify(sensor, true));
-    window.holdReportEvents();
+    window.hold(kInputReportReady);
     system.send(kSensor.path, {0x21});
-    ASSERT_TRUE(window.waitUntilHolding());
+    ASSERT_TRUE(window.waitHeld());
 
     const int enumerations = system.enumerations();
     system.unplug(kSensor.path);
@@ -675,17 +683,25 @@ TEST_P(HidapiReportIdTest, ByteZeroIsTheReportIdOrZero) {
 INSTANTIATE_TEST_SUITE_P(
     Descriptors, HidapiReportIdTest,
     ::testing::Values(
-        FramingCase{"WithoutReportId", unnumberedDescriptor(), false, {0x21}, {0x00, 0x21}},
+        FramingCase{"WithoutReportId", test_support::kDescriptorWithoutReportId, false, {0x21}, {0x00, 0x21}},
         FramingCase{"WithoutReportIdTwoBytesThatLookNumbered",
-                    unnumberedDescriptor(),
+                    test_support::kDescriptorWithoutReportId,
                     false,
                     {0x01, 0x21},
                     {0x00, 0x01, 0x21}},
-        FramingCase{"WithReportId1", numberedDescriptor(), false, {0x01, 0x21}, {0x01, 0x21}},
         FramingCase{
-            "WithReportIdsAnotherId", numberedDescriptor(), false, {0x02, 0x33, 0x44}, {0x02, 0x33, 0x44}},
+            "WithReportId1", test_support::kDescriptorWithReportId1, false, {0x01, 0x21}, {0x01, 0x21}},
+        FramingCase{"WithReportIdsAnotherId",
+                    test_support::kDescriptorWithReportId1,
+                    false,
+                    {0x02, 0x33, 0x44},
+                    {0x02, 0x33, 0x44}},
         FramingCase{"DescriptorUnknownTakenAsWithout", std::nullopt, false, {0x21}, {0x00, 0x21}},
-        FramingCase{"PlatformPutsTheIdFirst", unnumberedDescriptor(), true, {0x00, 0x21}, {0x00, 0x21}}),
+        FramingCase{"PlatformPutsTheIdFirst",
+                    test_support::kDescriptorWithoutReportId,
+                    true,
+                    {0x00, 0x21},
+                    {0x00, 0x21}}),
     [](const ::testing::TestParamInfo<FramingCase>& info) { return std::string(info.param.name); });
 
 } // namespace

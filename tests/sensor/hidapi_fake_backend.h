@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sensor/hidapi/hid_backend.h"
+#include "tests/support/report_descriptors.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -15,11 +16,6 @@
 
 namespace sensor::testing {
 
-// The report descriptor of a vendor device with one 1-byte input report, without report ID.
-std::vector<std::uint8_t> unnumberedDescriptor();
-// The same with report ID 1.
-std::vector<std::uint8_t> numberedDescriptor();
-
 // A HID system in memory for the access layer's tests. The test plugs and pulls out devices,
 // sends their input reports and wakes the watcher; backend() gives the layer its view of it.
 // Thread-safe: the layer's threads and the test's call it at once. Outlives the backend.
@@ -29,7 +25,7 @@ public:
         std::string path;
         std::uint16_t vendorId = 0;
         std::uint16_t productId = 0;
-        std::optional<std::vector<std::uint8_t>> descriptor = unnumberedDescriptor();
+        std::optional<std::vector<std::uint8_t>> descriptor = test_support::kDescriptorWithoutReportId;
         OpenError openError; // when it has a reason, opening fails with it
     };
 

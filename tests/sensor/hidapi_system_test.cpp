@@ -4,7 +4,7 @@
 #include "sensor/hidapi/hidapi_access.h"
 #include "sensor/hidapi/hidapi_backend.h"
 #include "sensor/hidapi/periodic_change_notifier.h"
-#include "tests/sensor/hidapi_recording_target.h"
+#include "tests/support/recording_target.h"
 
 #include <chrono>
 #include <filesystem>
@@ -33,6 +33,10 @@
 
 namespace sensor::testing {
 namespace {
+
+using test_support::HidEvent;
+using test_support::listChanged;
+using test_support::RecordingTarget;
 
 using namespace std::chrono_literals;
 

@@ -1,6 +1,6 @@
 #include "sensor/simulated/simulated_sensor.h"
 #include "sensor/simulated/simulated_sensor_arguments.h"
-#include "tests/sensor/simulated_recording_window.h"
+#include "tests/support/recording_target.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +13,9 @@
 
 namespace sensor {
 namespace {
+
+using test_support::HidEvent;
+using test_support::RecordingTarget;
 
 using Arguments = std::vector<std::string>;
 
@@ -35,7 +38,7 @@ private:
 // Plays the sensor until `count` events have come, then stops it and checks that it posted
 // no more than these.
 std::vector<HidEvent> eventsPlayed(HidAccess& sensor, std::size_t count) {
-    RecordingWindow window;
+    RecordingTarget window;
     sensor.Connect(&window);
     const std::vector<HidEvent> events = window.takeEvents(count);
     sensor.Disconnect();

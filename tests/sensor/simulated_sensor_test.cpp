@@ -1,6 +1,6 @@
 #include "sensor/device_event_hook.h"
 #include "sensor/simulated/simulated_sensor.h"
-#include "tests/sensor/simulated_recording_window.h"
+#include "tests/support/recording_target.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -10,6 +10,9 @@
 
 namespace sensor {
 namespace {
+
+using test_support::HidEvent;
+using test_support::RecordingTarget;
 
 using Events = std::vector<HidEvent>;
 using Report = std::array<std::uint8_t, 2>;
@@ -39,7 +42,7 @@ protected:
         sensor->Connect(&window);
     }
 
-    RecordingWindow window;
+    RecordingTarget window;
     std::optional<SimulatedSensor> sensor;
 };
 
@@ -52,7 +55,7 @@ TEST_F(SimulatedSensorTest, PlaysAScriptToTheProgramsHook) {
     Events events;
     std::vector<DeviceEventHook::Outcome> outcomes;
     while (events.size() < 8) {
-        const std::optional<WindowMessage> message = window.take();
+        const std::optional<WindowMessage> message = window.next();
         ASSERT_TRUE(message) << "after " << events.size() << " events";
         events.push_back({message->wParam, message->lParam});
         outcomes.push_back(hook.handle(*message));
@@ -201,7 +204,7 @@ TEST_F(SimulatedSensorTest, DisconnectStopsAStreamOfReports) {
 TEST(SimulatedSensor, DestructionWithoutConnectOrDisconnect) {
     { SimulatedSensor idle; }
 
-    RecordingWindow pausingWindow;
+    RecordingTarget pausingWindow;
     {
         SimulatedSensor pausing(scriptOf("plug\npause 3600000\nunplug\n"));
         pausing.Connect(&pausingWindow);
@@ -210,7 +213,7 @@ TEST(SimulatedSensor, DestructionWithoutConnectOrDisconnect) {
     pausingWindow.close();
     EXPECT_EQ(pausingWindow.postedCount(), 1u);
 
-    RecordingWindow drivingWindow;
+    RecordingTarget drivingWindow;
     {
         SimulatedSensor driving;
         driving.Connect(&drivingWindow);
@@ -221,7 +224,7 @@ TEST(SimulatedSensor, DestructionWithoutConnectOrDisconnect) {
 // The driver plugs the sensor in by itself and, once the program reads it, sends frames
 // with counts going up from 0, one metre at a time.
 TEST(SimulatedSensor, DrivesOnItsOwnWithoutAScript) {
-    RecordingWindow window;
+    RecordingTarget window;
     SimulatedSensor sensor;
     CounterDecoder decoder;
     DeviceEventHook hook(sensor, decoder);
@@ -230,7 +233,7 @@ TEST(SimulatedSensor, DrivesOnItsOwnWithoutAScript) {
     std::vector<HidEvent> firstEvents;
     std::vector<std::int32_t> distances;
     while (distances.size() < 3) {
-        const std::optional<WindowMessage> message = window.take();
+        const std::optional<WindowMessage> message = window.next();
         ASSERT_TRUE(message) << "after " << distances.size() << " frames";
         if (firstEvents.size() < 2) {
             firstEvents.push_back({message->wParam, message->lParam});
