@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sensor/hid_access.h"
+#include "sensor/simulated/counter_frame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,6 +64,13 @@ public:
     void sendReport(sensor::DeviceHandle device, std::uint8_t data) {
         devices[device].reports.push_back({0, data});
         target->postMessage(sensor::kHidEventMessage, sensor::kInputReportReady, device);
+    }
+
+    // Queues the sensor's counter frame for `count`, one report a byte, as the sensor sends it.
+    void sendFrame(sensor::DeviceHandle device, std::uint32_t count) {
+        for (const std::uint8_t data : sensor::counterFrame(count)) {
+            sendReport(device, data);
+        }
     }
 
     std::map<sensor::DeviceHandle, Device> devices;

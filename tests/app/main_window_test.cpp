@@ -66,13 +66,7 @@ private:
 
     // Sends a counter frame for `distance` through the whole report path.
     void sendFrame(int distance) {
-        const int digits[] = {distance / 10000 % 10, distance / 1000 % 10, distance / 100 % 10,
-                              distance / 10 % 10, distance % 10};
-        const std::uint8_t tags[] = {0x10, 0x20, 0x30, 0x40, 0x00};
-        for (int i = 0; i < 5; ++i) {
-            hid_->sendReport(kSensor, static_cast<std::uint8_t>(tags[i] | digits[i]));
-        }
-        hid_->sendReport(kSensor, 0xF0);
+        hid_->sendFrame(kSensor, static_cast<std::uint32_t>(distance));
         application_->window().handleQueuedMessages();
     }
 

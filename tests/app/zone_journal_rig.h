@@ -36,15 +36,9 @@ public:
     QLineEdit* field(const char* name) { return control<QLineEdit>(name); }
     void click(const char* name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
 
-    // The sensor counts to `distance`: the five tagged digits, ten-thousands first, and the end
-    // of the frame, one report each.
+    // The sensor counts to `distance`.
     void driveTo(int distance) {
-        const int place[] = {10000, 1000, 100, 10, 1};
-        const std::uint8_t tag[] = {0x10, 0x20, 0x30, 0x40, 0x00};
-        for (int digit = 0; digit < 5; ++digit) {
-            hid.sendReport(kSensor, static_cast<std::uint8_t>(tag[digit] | (distance / place[digit] % 10)));
-        }
-        hid.sendReport(kSensor, 0xF0);
+        hid.sendFrame(kSensor, static_cast<std::uint32_t>(distance));
         application.window().handleQueuedMessages();
     }
 
