@@ -1,117 +1,27 @@
-#include "app/FAIREZR.h"
+// The main window's workflow as the operator meets it: start-up, the boxes, the link status and
+// the live distance, capture and validation, the correction and the export.
 #include "app/french_user_interface.h"
-#include "tests/app/fake_dialogs.h"
-#include "tests/app/fake_hid_access.h"
+#include "tests/app/main_window_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
-#include <QFile>
-#include <QFrame>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStyle>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QWindow>
 
 using HidEvents = QList<QPair<int, int>>; // event code, device
 
 namespace {
-
-constexpr sensor::DeviceHandle kSensor = 11;
-constexpr sensor::DeviceHandle kOtherDevice = 12;
 
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 128, 0);
 
 } // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowWorkflowTest : public QObject, protected MainWindowFixture {
     Q_OBJECT
-
-private:
-    std::unique_ptr<FakeDialogs> dialogs_;
-    std::unique_ptr<FakeHidAccess> hid_;
-    std::unique_ptr<Application> application_;
-    std::unique_ptr<Tfiche_mere> window_;
-
-    template <typename T> T* control(const char* name) {
-        T* found = window_->findChild<T*>(QString::fromLatin1(name));
-        if (!found) {
-            qFatal("no control %s", name);
-        }
-        return found;
-    }
-    QLabel* label(const char* name) { return control<QLabel>(name); }
-    QPlainTextEdit* memo(const char* name) { return control<QPlainTextEdit>(name); }
-    QPushButton* button(const char* name) { return control<QPushButton>(name); }
-    QLineEdit* edit(const char* name) { return control<QLineEdit>(name); }
-
-    void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
-
-    // Pastes `text` into the field as the operator would, from the clipboard with Ctrl+V.
-    static void paste(QLineEdit* field, const QString& text) {
-        QGuiApplication::clipboard()->setText(text);
-        field->setFocus();
-        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-    }
-
-    sensor::WindowMessage hidEvent(std::uint32_t code, sensor::DeviceHandle device) {
-        return application_->window().sendMessage(sensor::kHidEventMessage, code, device);
-    }
-
-    // Sends a counter frame for `distance` through the whole report path.
-    void sendFrame(int distance) {
-        hid_->sendFrame(kSensor, static_cast<std::uint32_t>(distance));
-        application_->window().handleQueuedMessages();
-    }
-
-    void captureAndValidate(int distance, const QString& comment) {
-        sendFrame(distance);
-        click("Button1");
-        edit("commentaire")->setText(comment);
-        click("VALIDER");
-    }
-
-    // Corrects the sheet to `trueLength` and exports it: the bytes of the ZR file written.
-    QByteArray correctAndExport(const QString& trueLength) {
-        QTemporaryDir folder;
-        const QString fileName = folder.filePath(QStringLiteral("zone.txt"));
-        edit("ed_longueur_zr")->setText(trueLength);
-        click("corriger");
-        dialogs_->fileNames = {fileName};
-        click("enregistrerfichier");
-        QFile written(fileName);
-        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray("(no file)");
-    }
-
-    QColor squareColour() { return control<QFrame>("Panel1")->palette().color(QPalette::Window); }
-    QColor commentBackground() {
-        return edit("commentaire")->palette().color(QPalette::Active, QPalette::Base);
-    }
 
 private slots:
     void initTestCase() { setUpFrenchUserInterface(*qApp); }
-
-    void init() {
-        dialogs_ = std::make_unique<FakeDialogs>();
-        hid_ = std::make_unique<FakeHidAccess>();
-        hid_->devices[kSensor] = {0x04D8, 0x0000, {}};
-        hid_->devices[kOtherDevice] = {0x04D8, 0x0001, {}};
-        application_ = std::make_unique<Application>(QStringLiteral("/usr/bin/fairezr"), *dialogs_);
-        window_ = std::make_unique<Tfiche_mere>(*application_, *hid_, *dialogs_);
-    }
-
-    void cleanup() {
-        window_.reset();
-        application_.reset();
-        hid_.reset();
-        dialogs_.reset();
-    }
+    void init() { createWindow(); }
+    void cleanup() { destroyWindow(); }
 
     void startsInItsFirstState() {
         QCOMPARE(label("port_connect")->text(), QStringLiteral("Interface USB déconnectée"));
@@ -149,171 +59,6 @@ private slots:
         Tfiche_mere window(*application_, reporting, *dialogs_);
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("port_connect"))->text(),
                  QStringLiteral("Interface USB connectée !"));
-    }
-
-    // The icon compiled into the program is the package's 32 px picture, pixel for pixel.
-    void windowIconIsThePackagesPicture() {
-        const QImage shown =
-            window_->windowIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
-        const QImage packaged =
-            QImage(QStringLiteral(FAIREZR_ICON_PNG)).convertToFormat(QImage::Format_ARGB32);
-        QCOMPARE(shown.size(), QSize(32, 32));
-        QCOMPARE(packaged.size(), QSize(32, 32));
-        for (int y = 0; y < 32; ++y) {
-            for (int x = 0; x < 32; ++x) {
-                const QRgb expected = packaged.pixel(x, y);
-                // A transparent pixel has no colour to compare.
-                QCOMPARE(shown.pixel(x, y),
-                         qAlpha(expected) == 0 ? shown.pixel(x, y) & 0x00FFFFFF : expected);
-            }
-        }
-    }
-
-    void designPlacesTheControls_data() {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("geometry");
-        QTest::newRow("Button1") << "Button1" << QRect(8, 56, 393, 49);
-        QTest::newRow("commentaire") << "commentaire" << QRect(8, 192, 393, 37);
-        QTest::newRow("VALIDER") << "VALIDER" << QRect(8, 240, 161, 57);
-        QTest::newRow("Memo1") << "Memo1" << QRect(408, 56, 89, 481);
-        QTest::newRow("Memo2") << "Memo2" << QRect(504, 56, 313, 481);
-        QTest::newRow("Memo3") << "Memo3" << QRect(824, 56, 89, 481);
-        QTest::newRow("ed_longueur_zr") << "ed_longueur_zr" << QRect(312, 312, 89, 32);
-        QTest::newRow("corriger") << "corriger" << QRect(64, 352, 281, 33);
-        QTest::newRow("enregistrerfichier") << "enregistrerfichier" << QRect(64, 392, 281, 33);
-        QTest::newRow("CheckBox1") << "CheckBox1" << QRect(160, 440, 209, 25);
-        QTest::newRow("Panel1") << "Panel1" << QRect(80, 440, 25, 25);
-        QTest::newRow("apropos") << "apropos" << QRect(16, 504, 89, 25);
-    }
-
-    void designPlacesTheControls() {
-        QFETCH(QString, name);
-        QFETCH(QRect, geometry);
-        QWidget* widget = window_->findChild<QWidget*>(name);
-        QVERIFY(widget);
-        QCOMPARE(widget->geometry(), geometry);
-    }
-
-    // Tab and Shift+Tab walk the whole cycle, as the operator presses them, and stop at no
-    // control that is closed or has nothing to show.
-    void tabCycleFollowsTheDesign_data() {
-        QTest::addColumn<bool>("allEnabled");
-        QTest::addColumn<QStringList>("cycle");
-        const QStringList designed{"apropos",
-                                   "Memo1",
-                                   "Memo2",
-                                   "Button1",
-                                   "commentaire",
-                                   "VALIDER",
-                                   "enregistrerfichier",
-                                   "Memo3",
-                                   "ed_longueur_zr",
-                                   "corriger",
-                                   "CheckBox1"};
-        QTest::newRow("every control enabled, as designed") << true << designed;
-        QTest::newRow("first state, five controls closed")
-            << false << QStringList{"apropos", "Memo1", "Memo2", "Button1", "Memo3", "CheckBox1"};
-    }
-
-    void tabCycleFollowsTheDesign() {
-        QFETCH(bool, allEnabled);
-        QFETCH(QStringList, cycle);
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-        if (allEnabled) {
-            for (QWidget* widget : window_->findChildren<QWidget*>()) {
-                widget->setEnabled(true);
-            }
-        }
-        const auto focused = [] {
-            const QWidget* widget = QApplication::focusWidget();
-            return widget ? widget->objectName() : QStringLiteral("(none)");
-        };
-        QCOMPARE(focused(), QStringLiteral("apropos"));
-        QStringList forward;
-        QStringList backward;
-        for (qsizetype i = 0; i < cycle.size(); ++i) {
-            QTest::keyClick(window_->windowHandle(), Qt::Key_Tab);
-            forward << focused();
-        }
-        for (qsizetype i = 0; i < cycle.size(); ++i) {
-            QTest::keyClick(window_->windowHandle(), Qt::Key_Tab, Qt::ShiftModifier);
-            backward << focused();
-        }
-        QCOMPARE(forward, cycle.mid(1) + cycle.mid(0, 1));
-        QCOMPARE(backward, QStringList(cycle.rbegin(), cycle.rend()));
-    }
-
-    // Enter on a focused push button clicks it, as Space does; on any other control it clicks
-    // nothing, since no button is the window's default.
-    void enterClicksTheFocusedPushButtonOnly_data() {
-        QTest::addColumn<QString>("focused");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("clicked");
-        const QString none = QStringLiteral("(none)");
-        for (const char* pushButton : {"apropos", "Button1", "VALIDER", "corriger", "enregistrerfichier"}) {
-            QTest::addRow("Enter on %s", pushButton) << pushButton << int(Qt::Key_Return) << pushButton;
-            QTest::addRow("keypad Enter on %s", pushButton) << pushButton << int(Qt::Key_Enter) << pushButton;
-        }
-        QTest::newRow("Space on VALIDER") << "VALIDER" << int(Qt::Key_Space) << "VALIDER";
-        QTest::newRow("Enter in commentaire") << "commentaire" << int(Qt::Key_Return) << none;
-        QTest::newRow("Enter in ed_longueur_zr") << "ed_longueur_zr" << int(Qt::Key_Return) << none;
-        QTest::newRow("Enter on CheckBox1") << "CheckBox1" << int(Qt::Key_Return) << none;
-        QTest::newRow("Enter in Memo2") << "Memo2" << int(Qt::Key_Return) << none;
-    }
-
-    void enterClicksTheFocusedPushButtonOnly() {
-        QFETCH(QString, focused);
-        QFETCH(int, key);
-        QFETCH(QString, clicked);
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-        for (QWidget* widget : window_->findChildren<QWidget*>()) {
-            widget->setEnabled(true);
-        }
-        QStringList clicks;
-        for (QPushButton* pushButton : window_->findChildren<QPushButton*>()) {
-            connect(pushButton, &QAbstractButton::clicked, this,
-                    [&clicks, pushButton] { clicks << pushButton->objectName(); });
-        }
-        window_->findChild<QWidget*>(focused)->setFocus();
-        QCOMPARE(QApplication::focusWidget()->objectName(), focused);
-        QTest::keyClick(window_->windowHandle(), Qt::Key(key));
-        QCOMPARE(clicks, clicked == QLatin1String("(none)") ? QStringList() : QStringList{clicked});
-    }
-
-    void smallWindowScrollsOverTheControls() {
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-        auto* scrolling = control<QScrollArea>("scrolling");
-        QTRY_COMPARE(window_->frameGeometry().size(), QSize(978, 581));
-        QVERIFY(!scrolling->horizontalScrollBar()->isVisible());
-        QVERIFY(!scrolling->verticalScrollBar()->isVisible());
-        window_->resize(500, 300);
-        QTRY_VERIFY(scrolling->horizontalScrollBar()->isVisible());
-        QVERIFY(scrolling->verticalScrollBar()->isVisible());
-        // The controls keep their places and sizes.
-        QCOMPARE(memo("Memo3")->geometry(), QRect(824, 56, 89, 481));
-    }
-
-    void onlyThreeControlsShowAHint() {
-        const QString shown[] = {QStringLiteral("Button1"), QStringLiteral("commentaire"),
-                                 QStringLiteral("enregistrerfichier")};
-        for (QWidget* widget : window_->findChildren<QWidget*>()) {
-            const bool hinted =
-                std::find(std::begin(shown), std::end(shown), widget->objectName()) != std::end(shown);
-            QCOMPARE(!widget->toolTip().isEmpty(), hinted);
-            if (hinted) {
-                QCOMPARE(widget->toolTipDuration(), 2500);
-            }
-        }
-        QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
-    }
-
-    void commentTakesAtMostTwentyCharacters() {
-        click("Button1");
-        QTest::keyClicks(edit("commentaire"), QStringLiteral("BORNE INCENDIE ROUGE X"));
-        QCOMPARE(edit("commentaire")->text(), QStringLiteral("BORNE INCENDIE ROUGE"));
     }
 
     void aboutBoxChangesNothing() {
@@ -442,64 +187,15 @@ private slots:
         QCOMPARE(memo("Memo2")->toPlainText(), QStringLiteral("PONT\nCROIX\n"));
     }
 
-    // A control that a handler disables hands the focus to no other control. Qt would move it on
-    // to the next tab stop, where a key meant for the disabled control types into Memo3 or,
-    // once a correction has opened the export, opens the save dialog.
-    void disabledControlLeavesNoFocus() {
-        window_->show();
-        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-        QWindow* window = window_->windowHandle();
-        sendFrame(412);
-        click("Button1");
-        QTest::keyClicks(edit("commentaire"), QStringLiteral("POTEAU"));
-        QTest::keyClick(window, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), button("VALIDER"));
-        QTest::keyClick(window, Qt::Key_Space);
-        QCOMPARE(memo("Memo2")->toPlainText(), QStringLiteral("POTEAU\n"));
-        QCOMPARE(QApplication::focusWidget(), nullptr);
-        QTest::keyClick(window, Qt::Key_X);
-        QCOMPARE(memo("Memo3")->toPlainText(), QString());
-        // Tab then starts the cycle again from its first control.
-        QTest::keyClick(window, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), button("apropos"));
-
-        edit("ed_longueur_zr")->setText(QStringLiteral("400"));
-        click("corriger");
-        QVERIFY(button("enregistrerfichier")->isEnabled());
-        sendFrame(500);
-        click("Button1");
-        click("VALIDER");
-        QCOMPARE(QApplication::focusWidget(), nullptr);
-        QTest::keyClick(window, Qt::Key_Space);
-        QCOMPARE(dialogs_->shown, QList<FakeDialogs::Shown>{});
-        QCOMPARE(memo("Memo1")->toPlainText(), QStringLiteral("00412\n00500\n"));
-    }
-
+    // The correction's own cases are tested on the correction itself; here one zone shows the
+    // window passing the outcome through to its lists, its count and the export button.
     void correctionFillsTheCorrectedList_data() {
         QTest::addColumn<QString>("trueLength");
         QTest::addColumn<QString>("measured");
         QTest::addColumn<QString>("corrected");
-        QTest::newRow("last landmark one short") << "1000"
-                                                 << "00000\n00001\n00003\n"
-                                                 << "00000\n00333\n00999\n";
-        QTest::newRow("2500 m") << "2500"
-                                << "00500\n01250\n02480\n"
-                                << "00504\n01260\n02499\n";
-        QTest::newRow("last landmark exact") << "1000"
-                                             << "00000\n00333\n00997\n"
-                                             << "00000\n00334\n01000\n";
         QTest::newRow("typical zone") << "2100"
                                       << "00412\n01375\n02000\n"
                                       << "00432\n01443\n02100\n";
-        QTest::newRow("halfway rounds up") << "1840"
-                                           << "02051\n"
-                                           << "01840\n";
-        QTest::newRow("halfway rounds down") << "1869"
-                                             << "02155\n"
-                                             << "01868\n";
-        QTest::newRow("64-bit product") << "30315"
-                                        << "30526\n"
-                                        << "30315\n";
     }
 
     void correctionFillsTheCorrectedList() {
@@ -518,29 +214,13 @@ private slots:
         QCOMPARE(memo("Memo1")->toPlainText(), measured);
     }
 
+    // As above, one failing zone: the message, and the count and the lines corrected before the
+    // line that is not a number, as the correction left them.
     void failedCorrectionShowsOneMessage_data() {
         QTest::addColumn<QString>("trueLength");
         QTest::addColumn<QString>("measured");
         QTest::addColumn<int>("landmarkCount");
         QTest::addColumn<QString>("corrected");
-        const QString before = QStringLiteral("99999\n");
-        QTest::newRow("length empty") << ""
-                                      << "00100\n"
-                                      << 7 << before;
-        QTest::newRow("length with a unit") << "1000 m"
-                                            << "00100\n"
-                                            << 7 << before;
-        QTest::newRow("length negative") << "-250"
-                                         << "00100\n"
-                                         << 7 << before;
-        QTest::newRow("no landmark") << "1000"
-                                     << "" << 0 << before;
-        QTest::newRow("last counted line empty") << "1000"
-                                                 << "00100\n\n00200\n"
-                                                 << 2 << before;
-        QTest::newRow("last measured zero") << "1000"
-                                            << "00000\n"
-                                            << 1 << QString();
         QTest::newRow("a line that is not a number") << "300"
                                                      << "00100\n12a45\n00300\n"
                                                      << 3 << "00100\n";
@@ -748,5 +428,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(MainWindowTest)
-#include "main_window_test.moc"
+QTEST_MAIN(MainWindowWorkflowTest)
+#include "main_window_workflow_test.moc"
