@@ -154,7 +154,7 @@ std::ostream& operator<<(std::ostream& stream, const FailedCase& row) {
 }
 
 const FailedCase kFailedCases[] = {
-    // Step 1: nothing changes, the old landmark count stays.
+    // FailedStep::TrueLength: nothing changes, the old landmark count stays.
     {"EmptyLengthField", "", {"00100"}, FailedStep::TrueLength, -1, std::nullopt, std::nullopt},
     {"LengthWithUnit", "1000 m", {"00100"}, FailedStep::TrueLength, -1, std::nullopt, std::nullopt},
     {"LengthWithGroupSeparator", "1 000", {"00100"}, FailedStep::TrueLength, -1, std::nullopt, std::nullopt},
@@ -162,7 +162,7 @@ const FailedCase kFailedCases[] = {
     {"LengthWithDecimalComma", "1000,5", {"00100"}, FailedStep::TrueLength, -1, std::nullopt, std::nullopt},
     {"NegativeLength", "-1000", {"00100"}, FailedStep::TrueLength, -1, std::nullopt, std::nullopt},
 
-    // Step 3: the new count, the corrected list untouched.
+    // FailedStep::LastMeasured: the new count, the corrected list untouched.
     {"NoMeasuredLine", "1000", {}, FailedStep::LastMeasured, -1, 0, std::nullopt},
     {"OnlyEmptyLines", "1000", {"", "", ""}, FailedStep::LastMeasured, -1, 0, std::nullopt},
     {"LineAtCountMinusOneEmpty",
@@ -176,11 +176,11 @@ const FailedCase kFailedCases[] = {
     {"LastMeasuredOnlySpaces", "1000", {"00100", "   "}, FailedStep::LastMeasured, -1, 2, std::nullopt},
     {"LastMeasuredNegative", "1000", {"00100", "-00200"}, FailedStep::LastMeasured, -1, 2, std::nullopt},
 
-    // Step 5: the corrected list emptied.
+    // FailedStep::Ratio: the corrected list emptied.
     {"SingleLineZero", "1000", {"00000"}, FailedStep::Ratio, -1, 1, QStringList{}},
     {"ZeroOverZero", "0", {"00100", "00000"}, FailedStep::Ratio, -1, 2, QStringList{}},
 
-    // Step 6: the lines before the failing one corrected.
+    // FailedStep::MeasuredLine: the lines before the failing one corrected.
     {"EmptyLineAmongMeasured",
      "300",
      {"00100", "", "00200", "00300"},
