@@ -103,7 +103,7 @@ bool RecordingTarget::waitPosted(std::uint32_t eventCode, std::size_t count,
     std::unique_lock lock(mutex_);
     return posted_.wait_for(lock, timeout, [&] {
         const auto posted = postedByEventCode_.find(eventCode);
-        return posted != postedByEventCode_.end() && posted->second >= count;
+        return (posted == postedByEventCode_.end() ? 0 : posted->second) >= count;
     });
 }
 
