@@ -126,32 +126,33 @@ bool HidapiBackend::exit() {
     return --startedBackends != 0 || hid_exit() == 0;
 }
 
+#ifdef __linux__
+// hidapi 0.13 (Debian 12's) reads a device's uevent without looking whether the device is still
+// there, and crashes the program when one goes while the list is made: the nodes are listed
+// from sysfs here instead, as the layer reads them itself.
+std::vector<HidDeviceInfo> HidapiBackend::enumerate() {
+    return listHidrawNodes();
+}
+#else
 // A null list means no device or a failed enumeration, which hidapi does not tell apart.
-// One device can be listed once per top-level collection, with the same path. On Linux a node
-// whose sysfs entry has gone since hidapi listed it is being removed, and is left out.
+// One device can be listed once per top-level collection, with the same path.
 std::vector<HidDeviceInfo> HidapiBackend::enumerate() {
     std::vector<HidDeviceInfo> devices;
     std::set<std::string> paths;
     std::lock_guard lock(hidapiGlobalMutex);
     hid_device_info* const list = hid_enumerate(0, 0);
     for (const hid_device_info* info = list; info != nullptr; info = info->next) {
-        if (info->path == nullptr || !paths.insert(info->path).second) {
-            continue;
+        if (info->path != nullptr && paths.insert(info->path).second) {
+            devices.push_back({.path = info->path,
+                               .instance = {},
+                               .vendorId = info->vendor_id,
+                               .productId = info->product_id});
         }
-        HidDeviceInfo device{
-            .path = info->path, .instance = {}, .vendorId = info->vendor_id, .productId = info->product_id};
-#ifdef __linux__
-        std::optional<std::string> instance = hidrawInstance(device.path);
-        if (!instance) {
-            continue;
-        }
-        device.instance = std::move(*instance);
-#endif
-        devices.push_back(std::move(device));
     }
     hid_free_enumeration(list);
     return devices;
 }
+#endif
 
 std::unique_ptr<HidDevice> HidapiBackend::open(const std::string& path, OpenError& error) {
 #ifdef __linux__

@@ -4,10 +4,11 @@
 
 namespace sensor {
 
-// The real HID library: hidapi (its hidraw backend on Linux). The calls that touch hidapi's
-// global state (start, stop, enumeration, opening, and the global error text they leave)
-// are serialised across every instance; reads and closes work on their own device.
-// On Linux hidapi enumerates and the layer reads the hidraw nodes itself (HidrawDevice).
+// The real HID library: hidapi. The calls that touch hidapi's global state (start, stop,
+// enumeration, opening, and the global error text they leave) are serialised across every
+// instance; reads and closes work on their own device. On Linux the layer lists the hidraw
+// nodes from sysfs and reads them itself (HidrawDevice): there hidapi is only started and
+// stopped.
 // Changes are watched through a udev monitor on Linux and the system's device notifications
 // on Windows; elsewhere, or when those cannot be had, by re-enumerating every 400 ms.
 class HidapiBackend final : public HidBackend {

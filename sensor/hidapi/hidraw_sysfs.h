@@ -1,6 +1,9 @@
 #pragma once
 
+#include "sensor/hidapi/hid_backend.h"
+
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +20,11 @@ std::optional<std::string> hidrawReportDescriptorFile(const std::string& deviceP
 std::optional<std::vector<std::uint8_t>> readHidrawReportDescriptor(const std::string& devicePath,
                                                                     std::string& error);
 
-// What tells the device now behind the hidraw node at `devicePath` apart from any earlier one
-// there: the node's device number and the name of its HID device, which the kernel numbers
-// anew for every device it adds (0003:04D8:0000.000A). Nothing when the node is not there.
-std::optional<std::string> hidrawInstance(const std::string& devicePath);
+// The hidraw nodes of the HID devices attached now on the buses hidapi lists (USB, Bluetooth,
+// I2C, SPI), from the node folders of sysfs' hidraw class, in the order of their numbers. A
+// device that goes while it is being looked at is left out. Each instance is the node's device
+// number and the name of its HID device, which the kernel numbers anew for every device it adds
+// ("243:3 0003:04D8:0000.000A"): a device put back on the same node is another instance.
+std::vector<HidDeviceInfo> listHidrawNodes(const std::filesystem::path& hidrawClass = "/sys/class/hidraw");
 
 } // namespace sensor

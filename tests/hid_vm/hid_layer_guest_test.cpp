@@ -4,6 +4,7 @@
 #include "sensor/counter_decoder.h"
 #include "sensor/device_event_hook.h"
 #include "sensor/hid_access.h"
+#include "sensor/hidapi/hidapi_backend.h"
 #include "tests/hid_vm/guest_layer_fixture.h"
 #include "tests/hid_vm/uhid_device.h"
 
@@ -12,10 +13,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -290,6 +294,57 @@ TEST_F(HidLayerInGuest, HookDecodesTheSensorsFramesIntoTheLiveDistances) {
     }
     EXPECT_THAT(liveDistances, ElementsAre(1234, 1235, 1325));
     EXPECT_THAT(decoder.registers(), ElementsAre(0, 1, 2, 12, 5));
+}
+
+// Devices pulled out while the list is being made, as a sensor, a mouse or a headset may be at
+// any moment: each listing holds whole entries of the devices there, and none of those going
+// breaks it. The backend's listing is called straight, as the watcher calls it, while four
+// devices come and go on another thread.
+TEST(HidBackendInGuest, ListingWhileDevicesComeAndGoGivesWholeEntries) {
+    constexpr int kCycles = 1000;
+    sensor::HidapiBackend backend;
+    std::string error;
+    ASSERT_TRUE(backend.init(error)) << error;
+    std::vector<std::unique_ptr<UhidDevice>> devices;
+    for (std::uint32_t product = 0x0100; product < 0x0104; ++product) {
+        devices.push_back(std::make_unique<UhidDevice>(UhidIdentity{
+            "fairezr test coming and going", sensor::kSensorVendorId, product, kDescriptorWithoutReportId}));
+    }
+    std::atomic<bool> done = false;
+    std::thread comingAndGoing([&] {
+        for (int cycle = 0; cycle < kCycles; ++cycle) {
+            for (const auto& device : devices) {
+                device->plug();
+            }
+            // Every other cycle they go as soon as they came, while the kernel is still
+            // making their nodes.
+            if (cycle % 2 == 0) {
+                for (const auto& device : devices) {
+                    device->waitListed(kKernelTimeout);
+                }
+            }
+            for (const auto& device : devices) {
+                device->unplug();
+            }
+        }
+        done = true;
+    });
+    std::size_t listings = 0;
+    std::size_t entries = 0;
+    while (!done) {
+        for (const sensor::HidDeviceInfo& device : backend.enumerate()) {
+            EXPECT_TRUE(device.path.starts_with("/dev/hidraw")) << device.path;
+            EXPECT_FALSE(device.instance.empty()) << device.path;
+            EXPECT_EQ(device.vendorId, sensor::kSensorVendorId) << device.path;
+            ++entries;
+        }
+        ++listings;
+    }
+    comingAndGoing.join();
+    EXPECT_TRUE(backend.exit());
+    EXPECT_GT(entries, 0u) << "the listings never saw the devices there";
+    std::printf("hid-vm: %zu listings of %zu entries while devices came and went %d times\n", listings,
+                entries, kCycles);
 }
 
 } // namespace

@@ -63,7 +63,7 @@ echo "hid-vm: the guest ran for $((SECONDS - started)) s"
 awk -v guest_status="$guest_status" '
     /^\[       OK \] / { passed++ }
     /^\[  FAILED  \] .* \([0-9]+ ms\)$/ { failed++ }
-    /^hid-vm: .*(reports\/s|cycles in|signals to)/ { figures = figures $0 "\n" }
+    /^hid-vm: .*(reports\/s|cycles in|signals to|listings of)/ { figures = figures $0 "\n" }
     /^hid-vm: .* fixture exit status [0-9]+$/ { runs++; if ($NF != 0) badly_ended++ }
     /^hid-vm: guest done$/ { finished = 1 }
     END {
