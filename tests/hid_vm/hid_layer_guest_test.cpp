@@ -311,8 +311,9 @@ TEST(HidBackendInGuest, ListingWhileDevicesComeAndGoGivesWholeEntries) {
             "fairezr test coming and going", sensor::kSensorVendorId, product, kDescriptorWithoutReportId}));
     }
     std::atomic<bool> done = false;
+    std::atomic<bool> unlisted = false;
     std::thread comingAndGoing([&] {
-        for (int cycle = 0; cycle < kCycles; ++cycle) {
+        for (int cycle = 0; cycle < kCycles && !unlisted; ++cycle) {
             for (const auto& device : devices) {
                 device->plug();
             }
@@ -320,7 +321,7 @@ TEST(HidBackendInGuest, ListingWhileDevicesComeAndGoGivesWholeEntries) {
             // making their nodes.
             if (cycle % 2 == 0) {
                 for (const auto& device : devices) {
-                    device->waitListed(kKernelTimeout);
+                    unlisted = unlisted || !device->waitListed(kKernelTimeout);
                 }
             }
             for (const auto& device : devices) {
@@ -342,6 +343,7 @@ TEST(HidBackendInGuest, ListingWhileDevicesComeAndGoGivesWholeEntries) {
     }
     comingAndGoing.join();
     EXPECT_TRUE(backend.exit());
+    EXPECT_FALSE(unlisted) << "a uhid device got no hidraw node";
     EXPECT_GT(entries, 0u) << "the listings never saw the devices there";
     std::printf("hid-vm: %zu listings of %zu entries while devices came and went %d times\n", listings,
                 entries, kCycles);
