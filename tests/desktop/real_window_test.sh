@@ -25,8 +25,9 @@ outer=$(outer_geometry "$window") || outer=""
 check "the window is 978 x 581 with its frame, centred: $centred (got $outer)" test "$outer" = "$centred"
 
 press "$window" alt+F4
-question=$(wait_for_window "Avertissement" 10) || question=""
+question=$(wait_for_window "Avertissement" 20) || question=""
 check "Alt+F4 asks the close question" test -n "$question"
+[ -n "$question" ] || describe_windows
 screenshot "$(basename "$program")-close-question.png"
 if [ -n "$question" ]; then sleep 0.5; press "$question" Escape; fi
 sleep 1

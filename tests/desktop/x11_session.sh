@@ -89,13 +89,30 @@ open_program() {
 }
 
 # press WINDOW KEY...: activates the window and presses the keys in it. openbox hands the
-# keyboard over a moment after the activation: a key pressed at once is sometimes lost.
+# keyboard over a moment after the activation, later on a loaded machine: a key pressed at once
+# is sometimes lost. So the key waits until the window has the input focus, and a moment more.
 press() {
     local window=$1
     shift
     xdotool windowactivate --sync "$window"
+    eventually 5 has_focus "$window" || echo "press: window $window still lacks the focus" >&2
     sleep 0.3
     xdotool key --clearmodifiers "$@"
+}
+
+# has_focus WINDOW: whether the window has the X input focus.
+has_focus() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+
+# describe_windows: the focus, the active window and the visible windows' names, on standard
+# error, for a test that did not find the window it waited for.
+describe_windows() {
+    local id
+    echo "focus: $(xdotool getwindowfocus 2>/dev/null), active: $(xdotool getactivewindow 2>/dev/null)" >&2
+    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+        echo "visible window $id: $(xdotool getwindowname "$id" 2>/dev/null)" >&2
+    done
 }
 
 # eventually SECONDS COMMAND...: true as soon as COMMAND succeeds, trying every 0.1 s.

@@ -139,8 +139,12 @@ run_project_tests() {
     say "The project's tests under Wine and Xvfb"
     local log=$build_dir/windows-tests.log
     set +e
+    # Under Wine on a loaded machine a test program now and then does not end after its last
+    # test has passed (seen on 2 cores: all PASSED, then the time-out): one that times out runs
+    # once more, and a program that hangs again still fails.
     xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" \
-        ctest --test-dir "$build_dir" --output-on-failure --parallel "$JOBS" 2>&1 | tee "$log"
+        ctest --test-dir "$build_dir" --output-on-failure --parallel "$JOBS" --repeat after-timeout:2 2>&1 |
+        tee "$log"
     set -e
     # ctest's summary: "93% tests passed, 1 tests failed out of 14".
     local failed total
