@@ -15,23 +15,9 @@ namespace sensor {
 
 namespace {
 
-constexpr std::string_view kNodePrefix = "/dev/hidraw";
+constexpr std::string_view kDeviceFolder = "/dev/";
 
-// The node's folder in sysfs, when the path names a hidraw node.
-std::optional<std::string> sysfsFolder(const std::string& devicePath) {
-    const std::string_view path = devicePath;
-    if (!path.starts_with(kNodePrefix)) {
-        return std::nullopt;
-    }
-    const std::string_view number = path.substr(kNodePrefix.size());
-    if (number.empty() ||
-        !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    return "/sys/class/hidraw/hidraw" + std::string(number);
-}
-
-// The number of a node folder named hidrawN.
+// Whether a node's name is hidraw and digits; its number then.
 std::optional<unsigned> nodeNumber(std::string_view name) {
     constexpr std::string_view prefix = "hidraw";
     if (!name.starts_with(prefix) || name.size() == prefix.size()) {
@@ -44,6 +30,15 @@ std::optional<unsigned> nodeNumber(std::string_view name) {
         return std::nullopt;
     }
     return number;
+}
+
+// The node's folder in sysfs, when the path names a hidraw node.
+std::optional<std::string> sysfsFolder(const std::string& devicePath) {
+    const std::string_view path = devicePath;
+    if (!path.starts_with(kDeviceFolder) || !nodeNumber(path.substr(kDeviceFolder.size()))) {
+        return std::nullopt;
+    }
+    return "/sys/class/hidraw/" + std::string(path.substr(kDeviceFolder.size()));
 }
 
 struct HidId {
@@ -146,7 +141,7 @@ std::vector<HidDeviceInfo> listHidrawNodes(const std::filesystem::path& hidrawCl
             continue;
         }
         numbered.emplace_back(*number,
-                              HidDeviceInfo{.path = std::string(kNodePrefix) + name.substr(6),
+                              HidDeviceInfo{.path = std::string(kDeviceFolder) + name,
                                             .instance = deviceNumber + " " + hidDevice.filename().string(),
                                             .vendorId = id->vendorId,
                                             .productId = id->productId});
