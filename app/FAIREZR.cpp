@@ -1,5 +1,6 @@
 #include "app/FAIREZR.h"
 
+#include "app/design_faces.h"
 #include "app/outer_size_placement.h"
 #include "app/repaint_rate_limiter.h"
 #include "app/sheet_box_text.h"
@@ -90,6 +91,10 @@ Tfiche_mere::Tfiche_mere(Application& application, sensor::HidAccess& hid, Dialo
       SaveDialog1(QStringLiteral("txt"), QStringLiteral("Fichier REPERES ZR (*.txt)|txt")),
       usbEvents_(hid, digitRegisters_) {
     setupUi(this);
+    // The one control in a face of its own, which it names in the design.
+    QFont narrow = CheckBox1->font();
+    narrow.setFamily(installedFamily(narrow.family()));
+    CheckBox1->setFont(narrow);
     setObjectName(QStringLiteral("fiche_mere"));
     setWindowIcon(QIcon(QPixmap(fairezr_icon_xpm)));
     Label12->setText(QStringLiteral(FAIREZR_HOMEPAGE_HOST));

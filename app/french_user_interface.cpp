@@ -4,7 +4,6 @@
 #include "app/missing_french_translations.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -19,13 +18,6 @@ void setUpFrenchUserInterface(QApplication& application) {
         QApplication::installTranslator(translator);
     }
     QApplication::installTranslator(new MissingFrenchTranslations(&application));
-
-    // The design's faces, where the system lacks them: Liberation's metrics match them best.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
-                                QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Arial Narrow"),
-                               {QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial")});
 
     QApplication::setStyle(new HintTimingStyle);
 }

@@ -1,11 +1,14 @@
-// The main window's design: the controls' places, the icon, the tab cycle and the keys on it,
+// The main window's design: the controls' places and faces, the icon, the tab cycle and the keys on it,
 // the focus a closing control leaves, scrolling in a small window, the hints and the comment's
 // limit.
+#include "app/design_faces.h"
 #include "app/french_user_interface.h"
 #include "tests/app/main_window_fixture.h"
 
 #include <algorithm>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -61,6 +64,46 @@ private slots:
         QWidget* widget = window_->findChild<QWidget*>(name);
         QVERIFY(widget);
         QCOMPARE(widget->geometry(), geometry);
+    }
+
+    // Each control is drawn in the face the design gives it, at its size and weight; on a
+    // system without Windows's faces, in their stand-ins.
+    void designGivesTheFaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pointSize");
+        QTest::addColumn<bool>("bold");
+        const QString sansSerif = QStringLiteral("MS Sans Serif");
+        QTest::newRow("lab_kms") << "lab_kms" << sansSerif << 24 << true;
+        QTest::newRow("VALIDER") << "VALIDER" << sansSerif << 24 << true;
+        QTest::newRow("commentaire") << "commentaire" << sansSerif << 18 << false;
+        QTest::newRow("Label1") << "Label1" << sansSerif << 14 << true;
+        QTest::newRow("ed_longueur_zr") << "ed_longueur_zr" << sansSerif << 14 << false;
+        QTest::newRow("Memo1") << "Memo1" << sansSerif << 12 << false;
+        QTest::newRow("port_connect") << "port_connect" << sansSerif << 12 << false;
+        QTest::newRow("apropos") << "apropos" << sansSerif << 8 << true;
+        QTest::newRow("CheckBox1") << "CheckBox1" << QStringLiteral("Arial Narrow") << 12 << true;
+    }
+
+    void designGivesTheFaces() {
+        QFETCH(QString, name);
+        QFETCH(QString, family);
+        QFETCH(int, pointSize);
+        QFETCH(bool, bold);
+        const QFontInfo drawn(window_->findChild<QWidget*>(name)->font());
+        QCOMPARE(drawn.family(), installedFamily(family));
+        QCOMPARE(drawn.pointSize(), pointSize);
+        QCOMPARE(drawn.bold(), bold);
+    }
+
+    // No control asks for a face the system lacks, which Qt would search the whole font list
+    // for at each size before it took the stand-in.
+    void everyControlAsksForAnInstalledFace() {
+        QCOMPARE(installedFamily(QStringLiteral("MS Sans Serif")), QStringLiteral("Liberation Sans"));
+        const QStringList installed = QFontDatabase::families();
+        for (const QWidget* widget : control<QWidget>("design")->findChildren<QWidget*>()) {
+            QVERIFY2(installed.contains(widget->font().family()), qPrintable(widget->objectName()));
+        }
     }
 
     // Tab and Shift+Tab walk the whole cycle, as the operator presses them, and stop at no

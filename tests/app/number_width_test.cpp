@@ -1,3 +1,4 @@
+#include "app/design_faces.h"
 #include "app/french_user_interface.h"
 #include "app/number_width.h"
 
@@ -17,7 +18,8 @@ private slots:
         QTest::addColumn<QString>("family");
         QTest::addColumn<int>("pixelSize");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("the live distance's face, 32 px bold") << "MS Sans Serif" << 32 << true;
+        QTest::newRow("the live distance's face, 32 px bold")
+            << installedFamily(QStringLiteral("MS Sans Serif")) << 32 << true;
         QTest::newRow("Liberation Sans 16 px") << "Liberation Sans" << 16 << false;
         QTest::newRow("DejaVu Sans 11 px") << "DejaVu Sans" << 11 << false;
     }
