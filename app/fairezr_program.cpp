@@ -14,6 +14,7 @@ FairezrProgram::FairezrProgram(int& argc, char** argv, sensor::HidAccess& hid)
     // %LOCALAPPDATA%\fairezr on Windows.
     zoneJournal_.emplace(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
                          [](const QString& line) { std::cerr << line.toStdString() << std::endl; });
+    fontConfiguration_.wait();
     fiche_mere_.emplace(application_, hid, dialogs_);
 }
 

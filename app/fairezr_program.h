@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/FAIREZR.h"
+#include "app/font_configuration_preload.h"
 #include "app/qt_dialogs.h"
 #include "app/shell/application.h"
 #include "app/zone_journal_session.h"
@@ -28,6 +29,8 @@ public:
     int exec();
 
 private:
+    // First, so that it runs beside Qt's own start-up.
+    FontConfigurationPreload fontConfiguration_;
     QApplication qtApplication_;
     QtDialogs dialogs_;
     Application application_;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kStartupRuns = 10;
+constexpr int kStartupRuns = 30;
 
 // A benchmark with a Qt application of its own runs in a child process; it prints its block.
 bool runChildBenchmark(const std::string& program, const std::vector<std::string>& environment) {
