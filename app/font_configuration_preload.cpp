@@ -12,7 +12,9 @@ FontConfigurationPreload::FontConfigurationPreload() {
 #endif
 }
 
-FontConfigurationPreload::~FontConfigurationPreload() { wait(); }
+FontConfigurationPreload::~FontConfigurationPreload() {
+    wait();
+}
 
 void FontConfigurationPreload::wait() {
     if (loader_.joinable()) {

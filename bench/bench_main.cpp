@@ -48,8 +48,9 @@ const std::vector<ChildBenchmark>& childBenchmarks() {
 }
 
 bool isKnownName(const std::string& name) {
-    return name == kStartupName || std::any_of(childBenchmarks().begin(), childBenchmarks().end(),
-                                               [&](const ChildBenchmark& benchmark) { return name == benchmark.name; });
+    return name == kStartupName ||
+           std::any_of(childBenchmarks().begin(), childBenchmarks().end(),
+                       [&](const ChildBenchmark& benchmark) { return name == benchmark.name; });
 }
 
 } // namespace
