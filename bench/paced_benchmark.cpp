@@ -183,7 +183,7 @@ bool runPacedBenchmark(ReportPathRig& rig, FloorReceiver& floor, QLabel& floorLa
                     bench::format("%5.1f %% of one core", bare.uiCpuPercent));
     bench::printRow("ratio of whole process CPU",
                     bench::format("%.2fx", path.paced.processCpuPercent / bare.processCpuPercent));
-    bench::printRow("frame leaves reader -> lab_kms paint", latencyFigures(path.paced.latencies));
+    bench::printRow("frame sent -> lab_kms paint", latencyFigures(path.paced.latencies));
     bench::printRow("floor: posted -> label paint", latencyFigures(bare.latencies));
     bench::printRow("window hidden (no paint)", completeness(hidden));
     bench::printRow("whole process CPU, report path, no paint",

@@ -16,14 +16,15 @@ public:
     explicit PreparedDevice(std::shared_ptr<PreparedReports> reports) : reports_(std::move(reports)) {}
 
     ReadResult read(std::span<std::uint8_t> buffer) override {
-        const std::optional<int> received = reports_->read(buffer, interrupted_);
+        bool waited = false;
+        const std::optional<int> received = reports_->read(buffer, interrupted_, waited);
         if (!received) {
             return ReadResult::interrupted();
         }
         if (*received < 0) {
             return ReadResult::failed("the read buffer has no room for the report ID and its byte");
         }
-        return ReadResult::report(static_cast<std::size_t>(*received));
+        return ReadResult::report(static_cast<std::size_t>(*received), waited);
     }
     void interrupt() override {
         interrupted_ = true;
@@ -98,6 +99,9 @@ void PreparedReports::send(std::size_t count, std::chrono::nanoseconds interval,
         {
             std::lock_guard lock(mutex_);
             sent_ = report + 1;
+            if (dataBytes_[report] >> 4 == kEndOfFrameTag) {
+                departures_.push_back(Clock::now());
+            }
         }
         changed_.notify_all();
     }
@@ -128,8 +132,8 @@ std::vector<Clock::time_point> PreparedReports::endOfFrameDepartures() const {
     return departures_;
 }
 
-std::optional<int> PreparedReports::read(std::span<std::uint8_t> buffer,
-                                         const std::atomic<bool>& interrupted) {
+std::optional<int> PreparedReports::read(std::span<std::uint8_t> buffer, const std::atomic<bool>& interrupted,
+                                         bool& waited) {
     if (buffer.size() < 2) {
         return -1;
     }
@@ -140,14 +144,12 @@ std::optional<int> PreparedReports::read(std::span<std::uint8_t> buffer,
         allQueued_ = true;
         changed_.notify_all();
     }
+    waited = next_ == sent_;
     changed_.wait(lock, [&] { return next_ < sent_ || interrupted; });
     if (next_ == sent_) {
         return std::nullopt;
     }
     const std::uint8_t dataByte = dataBytes_[next_++];
-    if (dataByte >> 4 == kEndOfFrameTag) {
-        departures_.push_back(Clock::now());
-    }
     buffer[0] = 0;
     buffer[1] = dataByte;
     return 2;

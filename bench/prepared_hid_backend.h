@@ -47,12 +47,15 @@ public:
     // True once the access layer has opened the device and its reader asked for a report.
     bool reading() const;
 
-    // When each end-of-frame byte (tag 0xF) of the last start() left read(), in order.
+    // When the sensor's thread sent each end-of-frame byte (tag 0xF) of the last start(), in
+    // order; nothing for reports sent at once.
     std::vector<Clock::time_point> endOfFrameDepartures() const;
 
     // The device side: waits until a report has been sent or `interrupted` is set (then
-    // returns nothing); the report's size, -1 when the buffer cannot hold it.
-    std::optional<int> read(std::span<std::uint8_t> buffer, const std::atomic<bool>& interrupted);
+    // returns nothing); the report's size, -1 when the buffer cannot hold it. `waited` tells
+    // whether no report was waiting when it began.
+    std::optional<int> read(std::span<std::uint8_t> buffer, const std::atomic<bool>& interrupted,
+                            bool& waited);
     // Wakes the reads in progress, so that they look at their `interrupted` again.
     void wakeReaders();
 

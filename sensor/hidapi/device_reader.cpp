@@ -64,6 +64,7 @@ void DeviceReader::run(std::unique_ptr<HidDevice> device) {
     FailureRun failures(listener_);
     int failedReads = 0;
     std::chrono::milliseconds backOff = kFirstBackOff;
+    std::chrono::steady_clock::time_point previousReport;
     for (;;) {
         if (!device) {
             if (waitForStop(backOff)) {
@@ -89,6 +90,12 @@ void DeviceReader::run(std::unique_ptr<HidDevice> device) {
             backOff = kFirstBackOff;
             report.size = idRoom + std::min(result.size, room.size());
             listener_.report(report);
+            const auto now = std::chrono::steady_clock::now();
+            const bool fast = now - previousReport < kRest;
+            previousReport = now;
+            if (result.waited && fast && waitForStop(kRest)) {
+                break;
+            }
         } else if (result.status == HidDevice::ReadStatus::Failed) {
             failures.failed(result.error);
             if (++failedReads == kReadsBeforeReopening) {
@@ -112,7 +119,7 @@ bool DeviceReader::adopt(HidDevice* device) {
     return !stopping_;
 }
 
-bool DeviceReader::waitForStop(std::chrono::milliseconds time) {
+bool DeviceReader::waitForStop(std::chrono::steady_clock::duration time) {
     std::unique_lock lock(mutex_);
     return stopRequested_.wait_for(lock, time, [this] { return stopping_; });
 }

@@ -25,8 +25,16 @@ enum class ReportFraming {
 // again. A failed read is tried again at once; a device that keeps failing is closed and
 // opened again, ever less often, up to once every kLongestBackOff. The listener is called on
 // that thread.
+//
+// A device that sends fast is read in gulps. After a report the reader had to wait for, when
+// the report before came less than kRest earlier, the reader rests kRest; it then takes the
+// reports that came meanwhile, which wait in the system's queue of the device, without waiting
+// for each. It so wakes about once a kRest instead of once a report, and a report waits at most
+// kRest more. At the fastest pace of a USB HID device, 8000 reports a second, a rest gathers 8,
+// well within the system's queue (64 reports for hidraw, 32 by default on Windows).
 class DeviceReader {
 public:
+    static constexpr std::chrono::microseconds kRest{1000};
     static constexpr int kReadsBeforeReopening = 3;
     static constexpr std::chrono::milliseconds kFirstBackOff{10};
     static constexpr std::chrono::milliseconds kLongestBackOff{1000};
@@ -63,7 +71,7 @@ private:
     // Makes the device the one that requestStop() interrupts; false, once stopping.
     bool adopt(HidDevice* device);
     // Waits the time given, or less when asked to stop; true when asked.
-    bool waitForStop(std::chrono::milliseconds time);
+    bool waitForStop(std::chrono::steady_clock::duration time);
 
     const Opener reopen_;
     const ReportFraming framing_;

@@ -44,8 +44,12 @@ public:
         ReadStatus status = ReadStatus::Failed;
         std::size_t size = 0;
         std::string error;
+        // A report: none was waiting when the read began, and the read waited for it.
+        bool waited = false;
 
-        static ReadResult report(std::size_t size) { return {ReadStatus::Report, size, {}}; }
+        static ReadResult report(std::size_t size, bool waited) {
+            return {ReadStatus::Report, size, {}, waited};
+        }
         static ReadResult interrupted() { return {ReadStatus::Interrupted, 0, {}}; }
         static ReadResult gone() { return {ReadStatus::Gone, 0, {}}; }
         static ReadResult failed(std::string error) { return {ReadStatus::Failed, 0, std::move(error)}; }

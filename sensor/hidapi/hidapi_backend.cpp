@@ -69,16 +69,19 @@ public:
     HidapiDevice& operator=(const HidapiDevice&) = delete;
 
     ReadResult read(std::span<std::uint8_t> buffer) override {
+        // The first look does not wait, which tells a report that was waiting from one waited for.
+        bool waited = false;
         while (!interrupted_) {
-            const int received =
-                hid_read_timeout(device_, buffer.data(), buffer.size(), kInterruptionCheckMilliseconds);
+            const int received = hid_read_timeout(device_, buffer.data(), buffer.size(),
+                                                  waited ? kInterruptionCheckMilliseconds : 0);
             if (received > 0) {
-                return ReadResult::report(static_cast<std::size_t>(received));
+                return ReadResult::report(static_cast<std::size_t>(received), waited);
             }
             if (received < 0) {
                 // hidapi does not tell a device that went from one that failed.
                 return ReadResult::failed(utf8Text(hid_error(device_)));
             }
+            waited = true;
         }
         return ReadResult::interrupted();
     }

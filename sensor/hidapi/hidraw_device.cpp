@@ -56,13 +56,20 @@ HidrawDevice::~HidrawDevice() {
 // hidraw hands out one report per read(), cut to the buffer. A node whose device is gone
 // polls as hung up and, once its last reports are read, reads fail with EIO.
 HidDevice::ReadResult HidrawDevice::read(std::span<std::uint8_t> buffer) {
+    // The first look does not wait, which tells a report that was waiting from one waited for.
+    bool waited = false;
     for (;;) {
         std::array<pollfd, 2> watched{{{interruption_, POLLIN, 0}, {node_, POLLIN, 0}}};
-        if (poll(watched.data(), watched.size(), -1) < 0) {
+        const int ready = poll(watched.data(), watched.size(), waited ? -1 : 0);
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
             return failed(errno);
+        }
+        if (ready == 0) {
+            waited = true;
+            continue;
         }
         if (watched[0].revents != 0) {
             return ReadResult::interrupted();
@@ -76,7 +83,7 @@ HidDevice::ReadResult HidrawDevice::read(std::span<std::uint8_t> buffer) {
         }
         const ssize_t received = ::read(node_, buffer.data(), buffer.size());
         if (received > 0) {
-            return ReadResult::report(static_cast<std::size_t>(received));
+            return ReadResult::report(static_cast<std::size_t>(received), waited);
         }
         if (received == 0 || errno == EIO || errno == ENODEV) {
             return ReadResult::gone();

@@ -298,15 +298,23 @@ TEST_F(HidapiAccessTest, ReadWithNothingPendingLeavesTheBufferAsItIs) {
     EXPECT_EQ(buffer, untouchedBuffer());
 }
 
-TEST_F(HidapiAccessTest, ABurstOfReportsIsQueuedWholeAndInOrder) {
+// Sent as fast as the sender can, or one every 50 us, where the reader waits for reports and
+// rests between its gulps of them.
+class HidapiReportStreamTest : public HidapiAccessTest,
+                               public ::testing::WithParamInterface<std::chrono::microseconds> {};
+
+TEST_P(HidapiReportStreamTest, AStreamOfReportsIsQueuedWholeAndInOrder) {
     constexpr int kReports = 10000;
     system.attach(kSensor);
     std::size_t seen = connect(2).size();
     const DeviceHandle sensor = sensorHandle();
     ASSERT_TRUE(hid.SetReadNotify(sensor, true));
 
-    std::jthread sender([this] {
+    const std::chrono::microseconds pace = GetParam();
+    std::jthread sender([this, pace] {
+        const auto started = std::chrono::steady_clock::now();
         for (int i = 0; i < kReports; ++i) {
+            std::this_thread::sleep_until(started + pace * i);
             system.send(kSensor.path,
                         {static_cast<std::uint8_t>(i & 0xFF), static_cast<std::uint8_t>(i >> 8)});
         }
@@ -328,6 +336,14 @@ TEST_F(HidapiAccessTest, ABurstOfReportsIsQueuedWholeAndInOrder) {
     ReportBuffer buffer = untouchedBuffer();
     EXPECT_FALSE(hid.Read(sensor, buffer));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paces, HidapiReportStreamTest,
+                         ::testing::Values(std::chrono::microseconds(0), std::chrono::microseconds(50)),
+                         [](const ::testing::TestParamInfo<std::chrono::microseconds>& pace) {
+                             return pace.param.count() == 0
+                                        ? std::string("AtOnce")
+                                        : "OneEvery" + std::to_string(pace.param.count()) + "us";
+                         });
 
 TEST_F(HidapiAccessTest, ALongReportIsCutToTheBuffer) {
     system.attach(kSensor);

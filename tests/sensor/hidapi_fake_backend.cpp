@@ -19,6 +19,7 @@ public:
 
     ReadResult read(std::span<std::uint8_t> buffer) override {
         std::unique_lock lock(system_.mutex_);
+        const bool waited = channel_->reports.empty();
         system_.changed_.wait(lock, [this] {
             return interrupted_ || channel_->gone || channel_->failingReads != 0 ||
                    !channel_->reports.empty();
@@ -40,7 +41,7 @@ public:
         const std::size_t size = std::min(report.size(), buffer.size());
         std::copy_n(report.begin(), size, buffer.begin());
         channel_->reports.pop_front();
-        return ReadResult::report(size);
+        return ReadResult::report(size, waited);
     }
 
     void interrupt() override {
