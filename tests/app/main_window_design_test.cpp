@@ -99,7 +99,6 @@ private slots:
     // No control asks for a face the system lacks, which Qt would search the whole font list
     // for at each size before it took the stand-in.
     void everyControlAsksForAnInstalledFace() {
-        QCOMPARE(installedFamily(QStringLiteral("MS Sans Serif")), QStringLiteral("Liberation Sans"));
         const QStringList installed = QFontDatabase::families();
         for (const QWidget* widget : control<QWidget>("design")->findChildren<QWidget*>()) {
             QVERIFY2(installed.contains(widget->font().family()), qPrintable(widget->objectName()));

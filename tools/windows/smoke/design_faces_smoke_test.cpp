@@ -1,7 +1,10 @@
 // The Wine prefix has the faces that the program's design asks for by name, as Windows has
 // them, and draws their bold as bold. Each font of app/FAIREZR.ui (built in as a resource) is
-// one row; the program's own substitutions are not set up here, so a face missing from the
-// prefix shows as another family.
+// one row, and the page's own face another; a font that names no family has the page's. The
+// program's stand-ins are not looked for here, so a face missing from the prefix shows as
+// another family.
+#include "app/design_faces.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFont>
@@ -29,7 +32,7 @@ struct DesignFont {
     bool bold = false;
 };
 
-// Every <font> of the design, each family, size and weight once.
+// The page's face and every <font> of the design, each family, size and weight once.
 QList<DesignFont> designFonts() {
     QFile design(QStringLiteral(":/FAIREZR.ui"));
     if (!design.open(QIODevice::ReadOnly)) {
@@ -37,12 +40,20 @@ QList<DesignFont> designFonts() {
     }
     QList<DesignFont> fonts;
     QSet<QString> seen;
+    const auto add = [&](const DesignFont& font) {
+        const QString key = QStringLiteral("%1 %2 %3").arg(font.family).arg(font.pointSize).arg(font.bold);
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            fonts.append(font);
+        }
+    };
+    add({QString::fromLatin1(kDesignFamily), kDesignPointSize, false});
     QXmlStreamReader reader(&design);
     while (reader.readNextStartElement() || !reader.atEnd()) {
         if (!reader.isStartElement() || reader.name() != u"font") {
             continue;
         }
-        DesignFont font;
+        DesignFont font{QString::fromLatin1(kDesignFamily)};
         while (reader.readNextStartElement()) {
             const QString value = reader.readElementText();
             if (reader.name() == u"family") {
@@ -53,11 +64,7 @@ QList<DesignFont> designFonts() {
                 font.bold = value == u"true";
             }
         }
-        const QString key = QStringLiteral("%1 %2 %3").arg(font.family).arg(font.pointSize).arg(font.bold);
-        if (!seen.contains(key)) {
-            seen.insert(key);
-            fonts.append(font);
-        }
+        add(font);
     }
     return fonts;
 }
