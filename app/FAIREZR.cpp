@@ -269,7 +269,9 @@ void Tfiche_mere::Button1Click(QObject*) {
     commentaire->setFocus();
     VALIDER->setEnabled(true);
     ed_longueur_zr->setEnabled(true);
-    landmarkText_ = roadbook::landmarkText(digitRegisters_.registers());
+    // The last whole frame, the count that DIST shows: a click between the digit reports of a
+    // frame would otherwise mix the new digits with the old (02999 between 01999 and 02000).
+    landmarkText_ = roadbook::landmarkText(digitRegisters_.lastFrame());
     setCaption(lab_repere, landmarkText_);
 }
 

@@ -34,7 +34,8 @@ std::optional<std::int32_t> CounterDecoder::decode(std::uint8_t dataByte) {
     const std::uint8_t tag = dataByte >> 4;
     const std::int32_t value = dataByte & 0x0F;
     if (tag == kEndOfFrameTag) {
-        return liveDistance(registers_);
+        lastFrame_ = registers_;
+        return liveDistance(lastFrame_);
     }
     if (const int index = registerOfTag(tag); index >= 0) {
         registers_[index] = value;

@@ -11,8 +11,9 @@ namespace sensor {
 using DigitRegisters = std::array<std::int32_t, 5>;
 
 // Turns the sensor's data bytes into the digit registers and, at each end-of-frame byte,
-// the live distance. Every byte is handled by itself: there is no frame state, so a frame's
-// digits may come in any order and a digit left out keeps its earlier value.
+// the live distance and the last whole frame. Every byte is handled by itself: there is no
+// position within a frame, so a frame's digits may come in any order and a digit left out
+// keeps its earlier value.
 //
 // Data byte: bits 7-4 the tag, bits 3-0 the value.
 //   tag 0x1, 0x2, 0x3, 0x4, 0x0   ten-thousands, thousands, hundreds, tens, units digit
@@ -24,13 +25,24 @@ public:
     // nothing otherwise.
     std::optional<std::int32_t> decode(std::uint8_t dataByte);
 
+    // The registers as the last data byte left them: between the digit bytes of a frame, the
+    // new digits received so far beside the earlier values of the others.
     const DigitRegisters& registers() const { return registers_; }
 
-    // Sets every register to 0, as when the main window is created.
-    void reset() { registers_ = {}; }
+    // The registers as they stood at the last end-of-frame byte, the count that the live
+    // distance shows; all 0 before the first one. A capture takes these: the registers
+    // themselves may hold half of a frame, 02999 on the way from 01999 to 02000.
+    const DigitRegisters& lastFrame() const { return lastFrame_; }
+
+    // Sets every register and the last frame to 0, as when the main window is created.
+    void reset() {
+        registers_ = {};
+        lastFrame_ = {};
+    }
 
 private:
     DigitRegisters registers_{};
+    DigitRegisters lastFrame_{};
 };
 
 // 10000, 1000, 100, 10 and 1 times the registers, summed: 0 to 166665, never overflows.

@@ -61,8 +61,12 @@ public:
     }
 
     // Queues one report of the device with data byte `data` and posts its event.
-    void sendReport(sensor::DeviceHandle device, std::uint8_t data) {
-        devices[device].reports.push_back({0, data});
+    void sendReport(sensor::DeviceHandle device, std::uint8_t data) { sendReport(device, {0, data}); }
+
+    // Queues one report as a read returns it (report ID, then any number of data bytes) and
+    // posts its event.
+    void sendReport(sensor::DeviceHandle device, std::vector<std::uint8_t> report) {
+        devices[device].reports.push_back(std::move(report));
         target->postMessage(sensor::kHidEventMessage, sensor::kInputReportReady, device);
     }
 

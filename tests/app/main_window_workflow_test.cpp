@@ -7,6 +7,7 @@
 #include <QCheckBox>
 
 using HidEvents = QList<QPair<int, int>>; // event code, device
+using Reports = QList<QByteArray>;        // each: the data bytes of one report, after its ID
 
 namespace {
 
@@ -141,6 +142,72 @@ private slots:
         QVERIFY(button("VALIDER")->isEnabled());
         QVERIFY(edit("ed_longueur_zr")->isEnabled());
         QVERIFY(!button("corriger")->isEnabled());
+    }
+
+    // A capture takes the last whole frame, the count that DIST shows, wherever the click falls
+    // among the reports: never the digits of a frame still coming beside those of the one before.
+    void captureTakesTheLastWholeFrame_data() {
+        QTest::addColumn<int>("shownBefore"); // a whole frame first, or -1 for none
+        QTest::addColumn<Reports>("reports");
+        QTest::addColumn<bool>("unplugged"); // the sensor is pulled out after the reports
+        QTest::addColumn<QString>("captured");
+        QTest::addColumn<QString>("shown");
+
+        const QByteArray rolling("\x10\x22\x30\x40\x00\xF0", 6); // 02000, after 01999
+        for (qsizetype reports = 0; reports <= rolling.size(); ++reports) {
+            Reports sent;
+            for (const char dataByte : rolling.first(reports)) {
+                sent << QByteArray(1, dataByte);
+            }
+            const bool whole = reports == rolling.size();
+            QTest::addRow("01999 to 02000, click after %lld of its 6 reports",
+                          static_cast<long long>(reports))
+                << 1999 << sent << false << (whole ? "02000" : "01999") << (whole ? "2000" : "1999");
+        }
+        QTest::newRow("no frame yet, two digits came")
+            << -1 << Reports{"\x21", "\x32"} << false << QStringLiteral("00000") << QStringLiteral("00000");
+        QTest::newRow("a frame cut by an unplug") << 1234 << Reports{"\x10", "\x25", "\x36"} << true
+                                                  << QStringLiteral("01234") << QStringLiteral("1234");
+        QTest::newRow("a cut frame, then a whole one")
+            << 1234 << Reports{"\x10", "\x25", "\x36", "\x17", "\x26", "\x35", "\x44", "\x03", "\xF0"}
+            << false << QStringLiteral("76543") << QStringLiteral("76543");
+        QTest::newRow("a report of its ID alone decodes the data byte before again")
+            << 1234 << Reports{"\x25", ""} << false << QStringLiteral("01234") << QStringLiteral("1234");
+        QTest::newRow("a report of two data bytes counts its first")
+            << 1234 << Reports{QByteArray("\x19\xF0", 2)} << false << QStringLiteral("01234")
+            << QStringLiteral("1234");
+        QTest::newRow("the digit of a two-byte report reaches the next end of frame")
+            << 1234 << Reports{QByteArray("\x19\xF0", 2), "\xF0"} << false << QStringLiteral("91234")
+            << QStringLiteral("91234");
+        QTest::newRow("a digit above 9 is captured as it came")
+            << -1 << Reports{"\x10", "\x21", "\x32", "\x4C", "\x05", "\xF0"} << false
+            << QStringLiteral("012125") << QStringLiteral("1325");
+    }
+
+    void captureTakesTheLastWholeFrame() {
+        QFETCH(int, shownBefore);
+        QFETCH(Reports, reports);
+        QFETCH(bool, unplugged);
+        QFETCH(QString, captured);
+        QFETCH(QString, shown);
+        hidEvent(sensor::kDevicePlugged, kSensor);
+        if (shownBefore >= 0) {
+            sendFrame(shownBefore);
+        }
+        for (const QByteArray& data : reports) {
+            std::vector<std::uint8_t> report{0};
+            report.insert(report.end(), data.begin(), data.end());
+            hid_->sendReport(kSensor, report);
+        }
+        application_->window().handleQueuedMessages();
+        if (unplugged) {
+            hidEvent(sensor::kDeviceUnplugged, kSensor);
+        }
+        click("Button1");
+        QCOMPARE(label("lab_repere")->text(), captured);
+        QCOMPARE(label("lab_kms")->text(), shown);
+        click("VALIDER");
+        QCOMPARE(memo("Memo1")->toPlainText(), captured + QLatin1Char('\n'));
     }
 
     void captureWithoutSensorTakesZero() {

@@ -14,20 +14,27 @@ struct DecodedByte {
     std::optional<std::int32_t> shown; // the live distance returned at this byte, if any
 };
 
-// Feeds the bytes in order to one decoder and checks the state after each of them.
+// Feeds the bytes in order to one decoder and checks the state after each of them. The last
+// frame is the registers of the last row that showed a distance, all 0 before the first.
 void expectDecodes(const std::vector<DecodedByte>& rows) {
     CounterDecoder decoder;
+    DigitRegisters lastShown{};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const DecodedByte& row = rows[i];
         SCOPED_TRACE(testing::Message() << "row " << i << ", data byte 0x" << std::hex << int{row.dataByte});
         EXPECT_EQ(decoder.decode(row.dataByte), row.shown);
         EXPECT_EQ(decoder.registers(), row.registersAfter);
+        if (row.shown) {
+            lastShown = row.registersAfter;
+        }
+        EXPECT_EQ(decoder.lastFrame(), lastShown);
     }
 }
 
-TEST(CounterDecoder, StartsWithEveryRegisterAtZero) {
+TEST(CounterDecoder, StartsWithEveryRegisterAndTheLastFrameAtZero) {
     CounterDecoder decoder;
     EXPECT_EQ(decoder.registers(), (DigitRegisters{0, 0, 0, 0, 0}));
+    EXPECT_EQ(decoder.lastFrame(), (DigitRegisters{0, 0, 0, 0, 0}));
 }
 
 // Two frames, the second sending only its units digit, an ignored tag, an end of frame with
@@ -82,6 +89,21 @@ TEST(CounterDecoder, EdgeCasesOfFrames) {
           {0x12, {2, 0, 0, 1, 9}, std::nullopt},
           {0x43, {2, 0, 0, 3, 9}, std::nullopt},
           {0xF0, {2, 0, 0, 3, 9}, 20039}}},
+        {"the count rolling over keeps the last frame whole until its end",
+         {{0x10, {0, 0, 0, 0, 0}, std::nullopt},
+          {0x21, {0, 1, 0, 0, 0}, std::nullopt},
+          {0x39, {0, 1, 9, 0, 0}, std::nullopt},
+          {0x49, {0, 1, 9, 9, 0}, std::nullopt},
+          {0x09, {0, 1, 9, 9, 9}, std::nullopt},
+          {0xF0, {0, 1, 9, 9, 9}, 1999},
+          {0x10, {0, 1, 9, 9, 9}, std::nullopt},
+          {0x22, {0, 2, 9, 9, 9}, std::nullopt},
+          {0x30, {0, 2, 0, 9, 9}, std::nullopt},
+          {0x40, {0, 2, 0, 0, 9}, std::nullopt},
+          {0x00, {0, 2, 0, 0, 0}, std::nullopt},
+          {0xF0, {0, 2, 0, 0, 0}, 2000}}},
+        {"a digit above 9 reaches the last frame as it came",
+         {{0x4C, {0, 0, 0, 12, 0}, std::nullopt}, {0xFF, {0, 0, 0, 12, 0}, 120}}},
         {"a digit left out keeps its value from the earlier frame",
          {{0x15, {5, 0, 0, 0, 0}, std::nullopt},
           {0x06, {5, 0, 0, 0, 6}, std::nullopt},
@@ -121,8 +143,11 @@ TEST(CounterDecoder, ResetZeroesTheRegisters) {
     CounterDecoder decoder;
     decoder.decode(0x19);
     decoder.decode(0x04);
+    decoder.decode(0xF0);
+    decoder.decode(0x27);
     decoder.reset();
     EXPECT_EQ(decoder.registers(), (DigitRegisters{0, 0, 0, 0, 0}));
+    EXPECT_EQ(decoder.lastFrame(), (DigitRegisters{0, 0, 0, 0, 0}));
     EXPECT_EQ(decoder.decode(0xF0), 0);
 }
 
