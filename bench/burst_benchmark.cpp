@@ -76,7 +76,7 @@ bool runBurstBenchmark(ReportPathRig& rig, FloorReceiver& floor, const char* win
     const double floorTime = bench::median(floorSeconds);
     const double rate = kReports / pathTime;
     const double ratio = pathTime / floorTime;
-    bench::printRow("report path (HidapiAccess to lab_kms)",
+    bench::printRow("report path (SystemHidAccess to lab_kms)",
                     bench::format("%8.1f ms   %9.0f reports/s", pathTime * 1000, rate));
     bench::printRow("floor: bare posted events, label at 6th",
                     bench::format("%8.1f ms   %9.0f events/s", floorTime * 1000, kReports / floorTime));

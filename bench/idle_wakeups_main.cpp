@@ -1,15 +1,15 @@
 // Idle wake-ups: how often the HID layer's threads wake while the sensor is attached, read and
-// silent. The real layer (HidapiAccess, its watcher on the real udev monitor, its reader on a
+// silent. The real layer (SystemHidAccess, its watcher on the real udev monitor, its reader on a
 // HidrawDevice) reads a sensor whose node is a pipe that nobody writes to; every context switch
 // of its threads over the window is a wake-up. The reference, measured in the same run, is a
 // thread that waits on such a pipe with a 50 ms time-out, as the layer's reader once did.
 #include "bench/bench_report.h"
+#include "sensor/access/diagnostics.h"
+#include "sensor/access/periodic_change_notifier.h"
+#include "sensor/access/system_hid_access.h"
 #include "sensor/hid_access.h"
-#include "sensor/hidapi/diagnostics.h"
-#include "sensor/hidapi/hidapi_access.h"
-#include "sensor/hidapi/hidraw_device.h"
-#include "sensor/hidapi/periodic_change_notifier.h"
-#include "sensor/hidapi/udev_change_notifier.h"
+#include "sensor/linux/hidraw_device.h"
+#include "sensor/linux/udev_change_notifier.h"
 
 #include <array>
 #include <atomic>
@@ -66,23 +66,20 @@ class SilentSensorBackend final : public sensor::HidBackend {
 public:
     explicit SilentSensorBackend(int node) : node_(node) {}
 
-    bool init(std::string&) override { return true; }
-    bool exit() override { return true; }
+    fairezr::Result<void> init() override { return {}; }
+    fairezr::Result<void> exit() override { return {}; }
     std::vector<sensor::HidDeviceInfo> enumerate() override {
         return {{kSensorNode, "silent", static_cast<std::uint16_t>(sensor::kSensorVendorId),
                  static_cast<std::uint16_t>(sensor::kSensorProductId)}};
     }
-    std::unique_ptr<sensor::HidDevice> open(const std::string&, sensor::OpenError& error) override {
-        return sensor::HidrawDevice::adopt(dup(node_), kSensorNode, error);
+    sensor::OpenResult open(const std::string&) override {
+        return sensor::HidrawDevice::adopt(dup(node_), kSensorNode);
     }
+    std::string accessDeniedAdvice() const override { return {}; }
     bool readsStartWithReportId() const override { return true; }
     std::unique_ptr<sensor::DeviceChangeNotifier> watchChanges(sensor::Diagnostics& diagnostics) override {
-        std::string error;
-        if (auto monitor = sensor::UdevChangeNotifier::create(diagnostics, error)) {
-            return monitor;
-        }
-        diagnostics.line("no udev monitor (" + error + "): the watcher wakes every 400 ms");
-        return std::make_unique<sensor::PeriodicChangeNotifier>(std::chrono::milliseconds(400));
+        return sensor::systemNotifierOrPeriodic(sensor::UdevChangeNotifier::create(diagnostics), "udev",
+                                                diagnostics);
     }
 
 private:
@@ -154,7 +151,7 @@ int main() {
     }
     const std::set<std::string> before = tasks();
     ListChangeWaiter window;
-    sensor::HidapiAccess hid(std::make_unique<SilentSensorBackend>(sensorPipe[0]), std::cerr);
+    sensor::SystemHidAccess hid(std::make_unique<SilentSensorBackend>(sensorPipe[0]), std::cerr);
     hid.Connect(&window);
     if (!window.wait() ||
         !hid.SetReadNotify(hid.GetHandle(sensor::kSensorVendorId, sensor::kSensorProductId), true)) {

@@ -15,24 +15,25 @@ class PreparedDevice final : public sensor::HidDevice {
 public:
     explicit PreparedDevice(std::shared_ptr<PreparedReports> reports) : reports_(std::move(reports)) {}
 
-    ReadResult read(std::span<std::uint8_t> buffer) override {
+    sensor::ReadResult read(std::span<std::uint8_t> buffer) override {
         bool waited = false;
         const std::optional<int> received = reports_->read(buffer, interrupted_, waited);
         if (!received) {
-            return ReadResult::interrupted();
+            return sensor::noReport(sensor::NoReport::Interrupted);
         }
         if (*received < 0) {
-            return ReadResult::failed("the read buffer has no room for the report ID and its byte");
+            return sensor::noReport(sensor::NoReport::Failed,
+                                    "the read buffer has no room for the report ID and its byte");
         }
-        return ReadResult::report(static_cast<std::size_t>(*received), waited);
+        return sensor::ReceivedReport{static_cast<std::size_t>(*received), waited};
     }
     void interrupt() override {
         interrupted_ = true;
         reports_->wakeReaders();
     }
-    std::optional<std::vector<std::uint8_t>> reportDescriptor(std::string& error) override {
-        error = "the prepared sensor has no descriptor: its reads start with the report ID";
-        return std::nullopt;
+    fairezr::Result<std::vector<std::uint8_t>> reportDescriptor() override {
+        return fairezr::Failure<>{
+            "the prepared sensor has no descriptor: its reads start with the report ID"};
     }
 
 private:
@@ -161,8 +162,8 @@ void PreparedReports::wakeReaders() {
     changed_.notify_all();
 }
 
-bool PreparedHidBackend::init(std::string&) {
-    return true;
+fairezr::Result<void> PreparedHidBackend::init() {
+    return {};
 }
 
 std::vector<sensor::HidDeviceInfo> PreparedHidBackend::enumerate() {
@@ -172,13 +173,11 @@ std::vector<sensor::HidDeviceInfo> PreparedHidBackend::enumerate() {
              static_cast<std::uint16_t>(sensor::kSensorProductId)}};
 }
 
-std::unique_ptr<sensor::HidDevice> PreparedHidBackend::open(const std::string& path,
-                                                            sensor::OpenError& error) {
+sensor::OpenResult PreparedHidBackend::open(const std::string& path) {
     if (path != kSensorPath) {
-        error = {.reason = "no such device", .accessDenied = false};
-        return nullptr;
+        return fairezr::Failure<sensor::OpenFailure>{sensor::OpenFailure::Failed, "no such device"};
     }
-    return std::make_unique<PreparedDevice>(reports_);
+    return sensor::OpenResult(std::make_unique<PreparedDevice>(reports_));
 }
 
 std::unique_ptr<sensor::DeviceChangeNotifier> PreparedHidBackend::watchChanges(sensor::Diagnostics&) {

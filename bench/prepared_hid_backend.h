@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sensor/hidapi/hid_backend.h"
+#include "sensor/access/hid_backend.h"
 
 #include <atomic>
 #include <chrono>
@@ -80,10 +80,11 @@ class PreparedHidBackend final : public sensor::HidBackend {
 public:
     explicit PreparedHidBackend(std::shared_ptr<PreparedReports> reports) : reports_(std::move(reports)) {}
 
-    bool init(std::string& error) override;
-    bool exit() override { return true; }
+    fairezr::Result<void> init() override;
+    fairezr::Result<void> exit() override { return {}; }
     std::vector<sensor::HidDeviceInfo> enumerate() override;
-    std::unique_ptr<sensor::HidDevice> open(const std::string& path, sensor::OpenError& error) override;
+    sensor::OpenResult open(const std::string& path) override;
+    std::string accessDeniedAdvice() const override { return {}; }
     bool readsStartWithReportId() const override { return true; }
     std::unique_ptr<sensor::DeviceChangeNotifier> watchChanges(sensor::Diagnostics& diagnostics) override;
 

@@ -4,7 +4,7 @@
 #include "app/shell/application.h"
 #include "bench/prepared_hid_backend.h"
 #include "bench/silent_dialogs.h"
-#include "sensor/hidapi/hidapi_access.h"
+#include "sensor/access/system_hid_access.h"
 
 #include <functional>
 #include <memory>
@@ -38,7 +38,7 @@ public:
 private:
     SilentDialogs dialogs_;
     std::shared_ptr<bench::PreparedReports> reports_;
-    sensor::HidapiAccess hid_;
+    sensor::SystemHidAccess hid_;
     Application application_;
     std::function<void()> beforeEachMessage_;
     // Installed before the main window's own hook, so that it is asked first.

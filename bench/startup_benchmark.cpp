@@ -61,7 +61,7 @@ bool runStartupBenchmark(const std::string& helperDirectory, int runs) {
     }
     const double timeRatio = median(programSamples.milliseconds) / median(minimalSamples.milliseconds);
     const double extraMemory = median(programSamples.mebibytes) - median(minimalSamples.mebibytes);
-    printRow("fairezr (HidapiAccess, French, FormCreate)", summary(programSamples));
+    printRow("fairezr (SystemHidAccess, French, FormCreate)", summary(programSamples));
     printRow("floor: minimal Qt window (widget + label)", summary(minimalSamples));
     printRow("ratio of times", format("%.2fx", timeRatio));
     printRow("extra memory", format("%+.1f MiB", extraMemory));

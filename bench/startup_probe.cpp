@@ -2,11 +2,12 @@
 // paint, for the start-up benchmark.
 #include "app/fairezr_program.h"
 #include "bench/first_paint_signal.h"
-#include "sensor/hidapi/hidapi_access.h"
+#include "sensor/access/system_hid_access.h"
+#include "sensor/access/system_hid_backend.h"
 
 int main(int argc, char** argv) {
     FirstPaintSignal firstPaint;
-    sensor::HidapiAccess hid;
+    sensor::SystemHidAccess hid(sensor::systemHidBackend());
     FairezrProgram program(argc, argv, hid);
     firstPaint.watch(program.mainWindow());
     return program.exec();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sensor/window_message.h"
+#include "common/window_message.h"
 
 #include <cstddef>
 #include <cstdint>

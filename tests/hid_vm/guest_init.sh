@@ -1,7 +1,7 @@
 #!/bin/busybox sh
 # shellcheck shell=dash
-# The guest's first process: mounts what the HID stack, hidapi and udevd need, loads the kernel
-# modules in dependency order (the kernel package carries no modules.dep), runs the test program
+# The guest's first process: mounts what the HID stack, the HID layer and udevd need, loads the
+# kernel modules in dependency order (the kernel package carries no modules.dep), runs the test program
 # twice and ends the machine: the uhid tests on a minimal system without udevd, then the USB
 # gadget tests with systemd-udevd running, as on a desktop. The host learns how each run ended
 # from the lines printed here.

@@ -1,6 +1,6 @@
 #include "tests/hid_vm/guest_layer_fixture.h"
 
-#include "sensor/hidapi/hidapi_backend.h"
+#include "sensor/linux/hidraw_backend.h"
 
 #include <filesystem>
 #include <fstream>
@@ -70,7 +70,7 @@ std::vector<std::uint8_t> inputReport(std::uint8_t reportId, std::uint8_t dataBy
     return {reportId, dataByte};
 }
 
-GuestLayerTest::GuestLayerTest() : hid_(std::make_unique<sensor::HidapiBackend>(), diagnostics_) {}
+GuestLayerTest::GuestLayerTest() : hid_(std::make_unique<sensor::HidrawBackend>(), diagnostics_) {}
 
 void GuestLayerTest::TearDown() {
     if (!threadsBeforeConnect_) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "sensor/access/system_hid_access.h"
 #include "sensor/hid_access.h"
-#include "sensor/hidapi/hidapi_access.h"
-#include "tests/sensor/hidapi_synchronised_stream.h"
+#include "tests/sensor/access/synchronised_stream.h"
 #include "tests/support/recording_target.h"
 #include "tests/support/report_descriptors.h"
 
@@ -47,7 +47,7 @@ std::vector<sensor::DeviceHandle> handlesOf(const std::vector<sensor::WindowMess
 // One input report carrying `dataByte`, with the report ID first when the device has one.
 std::vector<std::uint8_t> inputReport(std::uint8_t reportId, std::uint8_t dataByte);
 
-// The project's hidapi layer, with the test's queue for its application window. Every test
+// The project's HID layer, with the test's queue for its application window. Every test
 // ends with the layer disconnected, every thread it started ended, no message posted after
 // that, and no line of diagnostics: an unplug, however abrupt, prints nothing.
 class GuestLayerTest : public ::testing::Test {
@@ -79,7 +79,7 @@ protected:
 
     RecordingTarget queue_;
     sensor::testing::SynchronisedStream diagnostics_;
-    sensor::HidapiAccess hid_;
+    sensor::SystemHidAccess hid_;
     std::optional<std::size_t> threadsBeforeConnect_;
 
 private:

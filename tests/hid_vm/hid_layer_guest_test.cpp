@@ -1,10 +1,10 @@
-// The hidapi-based HID layer against the kernel's own HID stack: uhid devices that hid-generic
-// binds, hidraw nodes that hidapi opens. Runs only inside the test machine that run.sh boots.
+// The HID layer on Linux's backend against the kernel's own HID stack: uhid devices that hid-generic
+// binds, hidraw nodes that the layer opens. Runs only inside the test machine that run.sh boots.
 
 #include "sensor/counter_decoder.h"
 #include "sensor/device_event_hook.h"
 #include "sensor/hid_access.h"
-#include "sensor/hidapi/hidapi_backend.h"
+#include "sensor/linux/hidraw_backend.h"
 #include "tests/hid_vm/guest_layer_fixture.h"
 #include "tests/hid_vm/uhid_device.h"
 
@@ -302,9 +302,7 @@ TEST_F(HidLayerInGuest, HookDecodesTheSensorsFramesIntoTheLiveDistances) {
 // devices come and go on another thread.
 TEST(HidBackendInGuest, ListingWhileDevicesComeAndGoGivesWholeEntries) {
     constexpr int kCycles = 1000;
-    sensor::HidapiBackend backend;
-    std::string error;
-    ASSERT_TRUE(backend.init(error)) << error;
+    sensor::HidrawBackend backend;
     std::vector<std::unique_ptr<UhidDevice>> devices;
     for (std::uint32_t product = 0x0100; product < 0x0104; ++product) {
         devices.push_back(std::make_unique<UhidDevice>(UhidIdentity{
@@ -342,7 +340,6 @@ TEST(HidBackendInGuest, ListingWhileDevicesComeAndGoGivesWholeEntries) {
         ++listings;
     }
     comingAndGoing.join();
-    EXPECT_TRUE(backend.exit());
     EXPECT_FALSE(unlisted) << "a uhid device got no hidraw node";
     EXPECT_GT(entries, 0u) << "the listings never saw the devices there";
     std::printf("hid-vm: %zu listings of %zu entries while devices came and went %d times\n", listings,

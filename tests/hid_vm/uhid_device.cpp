@@ -87,8 +87,7 @@ void UhidDevice::plug() {
     event.type = UHID_CREATE2;
     copyText(event.u.create2.name, sizeof event.u.create2.name, identity_.name);
     copyText(event.u.create2.phys, sizeof event.u.create2.phys, phys_);
-    // hidapi lists only devices on the buses it knows; on USB without a USB parent in sysfs
-    // it takes the device for what uhid makes, with empty strings.
+    // The layer lists only devices on the buses hidapi knows (listHidrawNodes), USB among them.
     event.u.create2.bus = BUS_USB;
     event.u.create2.rd_size = static_cast<__u16>(identity_.reportDescriptor.size());
     event.u.create2.vendor = identity_.vendorId;

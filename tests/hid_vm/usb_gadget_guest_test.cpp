@@ -1,4 +1,4 @@
-// The hidapi-based HID layer against a real USB HID device: a USB gadget on dummy_hcd that the
+// The HID layer on Linux's backend against a real USB HID device: a USB gadget on dummy_hcd that the
 // guest kernel enumerates and usbhid binds, with systemd-udevd running and the project's udev
 // rule installed, as on a desktop. Runs only inside the test machine that run.sh boots.
 

@@ -3,8 +3,9 @@
 // notification on, as the main window does, and prints "read notify on" or "read notify
 // refused"; then "report 0xNN" for the data byte of each report it reads. The layer's
 // diagnostics go to standard error, as in the program. Runs until it is killed.
+#include "sensor/access/system_hid_access.h"
+#include "sensor/access/system_hid_backend.h"
 #include "sensor/hid_access.h"
-#include "sensor/hidapi/hidapi_access.h"
 #include "tests/support/recording_target.h"
 
 #include <array>
@@ -14,7 +15,7 @@
 
 int main() {
     test_support::RecordingTarget queue;
-    sensor::HidapiAccess hid;
+    sensor::SystemHidAccess hid(sensor::systemHidBackend());
     hid.Connect(&queue);
     std::array<std::uint8_t, sensor::kMaxInputReportSize> buffer{};
     for (;;) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/window_message.h"
 #include "sensor/hid_access.h"
-#include "sensor/window_message.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,0 +1,128 @@
+#include "sensor/access/device_reader.h"
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+namespace sensor {
+
+// The failures since the last report, told once when they outlast kFailureReportDelay.
+class DeviceReader::FailureRun {
+public:
+    explicit FailureRun(const Listener& listener) : listener_(listener) {}
+
+    void failed(const std::string& reason) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!failing_) {
+            failing_ = true;
+            start_ = now;
+        }
+        if (!told_ && now - start_ >= kFailureReportDelay) {
+            listener_.failing(reason);
+            told_ = true;
+        }
+    }
+
+    void ended() {
+        failing_ = false;
+        told_ = false;
+    }
+
+private:
+    const Listener& listener_;
+    bool failing_ = false;
+    std::chrono::steady_clock::time_point start_{};
+    bool told_ = false;
+};
+
+DeviceReader::DeviceReader(std::unique_ptr<HidDevice> device, Opener reopen, ReportFraming framing,
+                           Listener listener)
+    : reopen_(std::move(reopen)), framing_(framing), listener_(std::move(listener)),
+      openDevice_(device.get()), thread_(&DeviceReader::run, this, std::move(device)) {}
+
+DeviceReader::~DeviceReader() {
+    requestStop();
+    thread_.join();
+}
+
+void DeviceReader::requestStop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        if (openDevice_ != nullptr) {
+            openDevice_->interrupt();
+        }
+    }
+    stopRequested_.notify_all();
+}
+
+bool DeviceReader::running() const {
+    return running_;
+}
+
+void DeviceReader::run(std::unique_ptr<HidDevice> device) {
+    const std::size_t idRoom = framing_ == ReportFraming::DataOnly ? 1 : 0;
+    FailureRun failures(listener_);
+    int failedReads = 0;
+    std::chrono::milliseconds backOff = kFirstBackOff;
+    std::chrono::steady_clock::time_point previousReport;
+    for (;;) {
+        if (!device) {
+            if (waitForStop(backOff)) {
+                break;
+            }
+            backOff = std::min(backOff * 2, kLongestBackOff);
+            OpenResult reopened = reopen_();
+            if (!reopened) {
+                failures.failed(reopened.failure().reason);
+                continue;
+            }
+            device = std::move(reopened).value();
+            if (!adopt(device.get())) {
+                break;
+            }
+        }
+        InputReport report;
+        const std::span<std::uint8_t> room = std::span(report.bytes).subspan(idRoom);
+        const ReadResult result = device->read(room);
+        if (result) {
+            failures.ended();
+            failedReads = 0;
+            backOff = kFirstBackOff;
+            report.size = idRoom + std::min(result->size, room.size());
+            listener_.report(report);
+            const auto now = std::chrono::steady_clock::now();
+            const bool fast = now - previousReport < kRest;
+            previousReport = now;
+            if (result->waited && fast && waitForStop(kRest)) {
+                break;
+            }
+        } else if (result.failure().kind == NoReport::Failed) {
+            failures.failed(result.failure().reason);
+            if (++failedReads == kReadsBeforeReopening) {
+                failedReads = 0;
+                adopt(nullptr);
+                device.reset();
+            }
+        } else if (result.failure().kind == NoReport::Gone) {
+            running_ = false;
+            break;
+        } else {
+            break; // interrupted: only requestStop() interrupts
+        }
+    }
+    adopt(nullptr);
+}
+
+bool DeviceReader::adopt(HidDevice* device) {
+    std::lock_guard lock(mutex_);
+    openDevice_ = device;
+    return !stopping_;
+}
+
+bool DeviceReader::waitForStop(std::chrono::steady_clock::duration time) {
+    std::unique_lock lock(mutex_);
+    return stopRequested_.wait_for(lock, time, [this] { return stopping_; });
+}
+
+} // namespace sensor

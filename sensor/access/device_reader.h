@@ -1,0 +1,90 @@
+#pragma once
+
+#include "sensor/access/hid_backend.h"
+#include "sensor/access/input_report.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace sensor {
+
+// How the reads of a device begin.
+enum class ReportFraming {
+    IdFirst, // every read starts with the report ID
+    DataOnly // reads carry the data alone: the reader puts report ID 0 in front
+};
+
+// Reads the input reports of one open device on a thread of its own, until it is stopped or
+// the device is gone. The thread owns the device: it alone reads it, closes it and opens it
+// again. A failed read is tried again at once; a device that keeps failing is closed and
+// opened again, ever less often, up to once every kLongestBackOff. The listener is called on
+// that thread.
+//
+// A device that sends fast is read in gulps. After a report the reader had to wait for, when
+// the report before came less than kRest earlier, the reader rests kRest; it then takes the
+// reports that came meanwhile, which wait in the system's queue of the device, without waiting
+// for each. It so wakes about once a kRest instead of once a report, and a report waits at most
+// kRest more. At the fastest pace of a USB HID device, 8000 reports a second, a rest gathers 8,
+// well within the system's queue (64 reports for hidraw, 32 by default on Windows).
+class DeviceReader {
+public:
+    static constexpr std::chrono::microseconds kRest{1000};
+    static constexpr int kReadsBeforeReopening = 3;
+    static constexpr std::chrono::milliseconds kFirstBackOff{10};
+    static constexpr std::chrono::milliseconds kLongestBackOff{1000};
+    // Failures that end sooner, as when the device is pulled out and the reader stopped, are
+    // not worth a line.
+    static constexpr std::chrono::milliseconds kFailureReportDelay{1000};
+
+    struct Listener {
+        // Each report, in arrival order.
+        std::function<void(const InputReport&)> report;
+        // Once per run of failures that has lasted kFailureReportDelay, with the last reason;
+        // the reader goes on trying.
+        std::function<void(const std::string&)> failing;
+    };
+    // Opens the same device again.
+    using Opener = std::function<OpenResult()>;
+
+    DeviceReader(std::unique_ptr<HidDevice> device, Opener reopen, ReportFraming framing, Listener listener);
+    // Stops the thread and waits for it.
+    ~DeviceReader();
+    DeviceReader(const DeviceReader&) = delete;
+    DeviceReader& operator=(const DeviceReader&) = delete;
+
+    // Asks the thread to end, without waiting for it: a read in progress is interrupted.
+    void requestStop();
+
+    // False once the thread has ended because the device is gone.
+    bool running() const;
+
+private:
+    class FailureRun;
+
+    void run(std::unique_ptr<HidDevice> device);
+    // Makes the device the one that requestStop() interrupts; false, once stopping.
+    bool adopt(HidDevice* device);
+    // Waits the time given, or less when asked to stop; true when asked.
+    bool waitForStop(std::chrono::steady_clock::duration time);
+
+    const Opener reopen_;
+    const ReportFraming framing_;
+    const Listener listener_;
+    std::atomic<bool> running_{true};
+
+    // Guards the two below: the reader thread sets the open device, requestStop() reads it.
+    std::mutex mutex_;
+    std::condition_variable stopRequested_;
+    HidDevice* openDevice_ = nullptr;
+    bool stopping_ = false;
+
+    std::thread thread_; // last: starts once everything it uses exists
+};
+
+} // namespace sensor

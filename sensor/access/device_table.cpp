@@ -1,0 +1,119 @@
+#include "sensor/access/device_table.h"
+
+#include <algorithm>
+#include <set>
+
+namespace sensor {
+
+DeviceTable::Changes DeviceTable::update(const std::vector<HidDeviceInfo>& attached) {
+    std::map<std::string, const HidDeviceInfo*> listed;
+    for (const HidDeviceInfo& info : attached) {
+        listed.emplace(info.path, &info);
+    }
+
+    Changes changes;
+    for (const auto& [path, handle] : attachedByPath_) {
+        const auto found = listed.find(path);
+        if (found == listed.end() || found->second->instance != attached_.at(handle).instance) {
+            changes.unplugged.push_back(handle);
+        }
+    }
+    std::sort(changes.unplugged.begin(), changes.unplugged.end());
+    for (const DeviceHandle handle : changes.unplugged) {
+        const auto device = attached_.find(handle);
+        attachedByPath_.erase(device->second.path);
+        gone_.emplace(handle, device->second.ids);
+        attached_.erase(device);
+    }
+    while (gone_.size() > kGoneDevicesKept) {
+        gone_.erase(gone_.begin());
+    }
+
+    std::set<std::string> seen;
+    for (const HidDeviceInfo& info : attached) {
+        if (!seen.insert(info.path).second || attachedByPath_.contains(info.path)) {
+            continue;
+        }
+        const DeviceHandle handle = ++lastIssued_;
+        attached_.emplace(handle, Device(info));
+        attachedByPath_.emplace(info.path, handle);
+        changes.plugged.push_back(handle);
+    }
+    return changes;
+}
+
+void DeviceTable::detachAll() {
+    update({});
+}
+
+DeviceHandle DeviceTable::find(std::uint32_t vendorId, std::uint32_t productId) const {
+    for (const auto& [handle, device] : attached_) {
+        if (device.ids.vendorId == vendorId && device.ids.productId == productId) {
+            return handle;
+        }
+    }
+    return 0;
+}
+
+std::uint32_t DeviceTable::vendorId(DeviceHandle device) const {
+    const std::optional<Ids> ids = idsOf(device);
+    return ids ? ids->vendorId : 0;
+}
+
+std::uint32_t DeviceTable::productId(DeviceHandle device) const {
+    const std::optional<Ids> ids = idsOf(device);
+    return ids ? ids->productId : 0;
+}
+
+std::optional<std::string> DeviceTable::attachedPath(DeviceHandle device) const {
+    const auto found = attached_.find(device);
+    if (found == attached_.end()) {
+        return std::nullopt;
+    }
+    return found->second.path;
+}
+
+bool DeviceTable::push(DeviceHandle device, const InputReport& report) {
+    Device* found = findAttached(device);
+    if (!found) {
+        return false;
+    }
+    found->pending.push_back(report);
+    return true;
+}
+
+std::optional<InputReport> DeviceTable::pop(DeviceHandle device) {
+    Device* found = findAttached(device);
+    if (!found || found->pending.empty()) {
+        return std::nullopt;
+    }
+    InputReport report = found->pending.front();
+    found->pending.pop_front();
+    return report;
+}
+
+bool DeviceTable::noteOpenFailure(DeviceHandle device) {
+    Device* found = findAttached(device);
+    if (!found || found->openFailureNoted) {
+        return false;
+    }
+    found->openFailureNoted = true;
+    return true;
+}
+
+DeviceTable::Device* DeviceTable::findAttached(DeviceHandle device) {
+    const auto found = attached_.find(device);
+    return found != attached_.end() ? &found->second : nullptr;
+}
+
+std::optional<DeviceTable::Ids> DeviceTable::idsOf(DeviceHandle device) const {
+    if (const auto found = attached_.find(device); found != attached_.end()) {
+        return found->second.ids;
+    }
+    if (const auto found = gone_.find(device); found != gone_.end()) {
+        return found->second;
+    }
+    return std::nullopt;
+}
+
+} // namespace sensor

@@ -1,0 +1,34 @@
+#include "sensor/access/periodic_change_notifier.h"
+
+#include "sensor/access/diagnostics.h"
+
+#include <utility>
+
+namespace sensor {
+
+bool PeriodicChangeNotifier::waitForChange() {
+    std::unique_lock lock(mutex_);
+    return !stopped_.wait_for(lock, period_, [this] { return stopRequested_; });
+}
+
+void PeriodicChangeNotifier::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopRequested_ = true;
+    }
+    stopped_.notify_all();
+}
+
+std::unique_ptr<DeviceChangeNotifier>
+systemNotifierOrPeriodic(fairezr::Result<std::unique_ptr<DeviceChangeNotifier>> systemNotifier,
+                         const std::string& source, Diagnostics& diagnostics) {
+    if (systemNotifier) {
+        return std::move(systemNotifier).value();
+    }
+    diagnostics.line("fairezr: cannot watch the HID devices through " + source + " (" +
+                     systemNotifier.failure().reason + "); looking for changes every " +
+                     std::to_string(PeriodicChangeNotifier::kFallbackPeriod.count()) + " ms instead");
+    return std::make_unique<PeriodicChangeNotifier>(PeriodicChangeNotifier::kFallbackPeriod);
+}
+
+} // namespace sensor

@@ -1,0 +1,254 @@
+#include "sensor/access/system_hid_access.h"
+
+#include "sensor/access/open_failure_message.h"
+#include "sensor/access/report_descriptor.h"
+
+#include <algorithm>
+#include <iostream>
+#include <utility>
+
+namespace sensor {
+
+SystemHidAccess::SystemHidAccess(std::unique_ptr<HidBackend> backend)
+    : SystemHidAccess(std::move(backend), std::cerr) {}
+
+SystemHidAccess::SystemHidAccess(std::unique_ptr<HidBackend> backend, std::ostream& diagnostics)
+    : backend_(std::move(backend)), diagnostics_(diagnostics) {}
+
+SystemHidAccess::~SystemHidAccess() {
+    Disconnect();
+}
+
+void SystemHidAccess::Connect(MessageTarget* window) {
+    Disconnect();
+    if (window == nullptr) {
+        return;
+    }
+    if (const fairezr::Result<void> started = backend_->init(); !started) {
+        diagnostics_.line("fairezr: the HID library cannot start: " + started.failure().reason);
+        return;
+    }
+    window_ = window;
+    // Watching starts before the first enumeration, so that no change in between is missed.
+    notifier_ = backend_->watchChanges(diagnostics_);
+    publish(backend_->enumerate(), ListChangedEvent::Always);
+    watcher_ = std::thread(&SystemHidAccess::watchChanges, this);
+}
+
+void SystemHidAccess::Disconnect() {
+    if (window_ == nullptr) {
+        return;
+    }
+    notifier_->stop();
+    watcher_.join();
+    notifier_.reset();
+    Readers readers;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [handle, reader] : readers_) {
+            readers.push_back(std::move(reader));
+        }
+        readers_.clear();
+        unopened_.clear();
+        table_.detachAll();
+    }
+    stopAll(readers);
+    if (!backend_->exit().ok()) {
+        diagnostics_.line("fairezr: the HID library did not stop cleanly");
+    }
+    window_ = nullptr;
+}
+
+DeviceHandle SystemHidAccess::GetHandle(std::uint32_t vendorId, std::uint32_t productId) {
+    std::lock_guard lock(mutex_);
+    return table_.find(vendorId, productId);
+}
+
+std::uint32_t SystemHidAccess::GetVendorID(DeviceHandle device) {
+    std::lock_guard lock(mutex_);
+    return table_.vendorId(device);
+}
+
+std::uint32_t SystemHidAccess::GetProductID(DeviceHandle device) {
+    std::lock_guard lock(mutex_);
+    return table_.productId(device);
+}
+
+bool SystemHidAccess::Read(DeviceHandle device, std::span<std::uint8_t> buffer) {
+    std::optional<InputReport> report;
+    {
+        std::lock_guard lock(mutex_);
+        report = table_.pop(device);
+    }
+    if (!report) {
+        return false;
+    }
+    const std::size_t size = std::min(report->size, buffer.size());
+    std::copy_n(report->bytes.begin(), size, buffer.begin());
+    return true;
+}
+
+bool SystemHidAccess::SetReadNotify(DeviceHandle device, bool notify) {
+    std::lock_guard switching(readNotifyMutex_);
+    std::unique_ptr<DeviceReader> previous;
+    std::optional<std::string> path;
+    {
+        std::lock_guard lock(mutex_);
+        path = table_.attachedPath(device);
+        if (!path) {
+            return false;
+        }
+        const auto reader = readers_.find(device);
+        if (reader != readers_.end()) {
+            if (notify && reader->second->running()) {
+                return true;
+            }
+            // Switched off, or ended as its device went: this one is finished.
+            previous = std::move(reader->second);
+            readers_.erase(reader);
+        }
+        if (!notify) {
+            unopened_.erase(device);
+        }
+    }
+    previous.reset();
+    return notify ? startReading(device, *path) : true;
+}
+
+void SystemHidAccess::watchChanges() {
+    while (notifier_->waitForChange()) {
+        publish(backend_->enumerate(), ListChangedEvent::OnChange);
+        retryUnopened();
+    }
+}
+
+// Unplugs go first, so that a device replaced by a new instance of itself ends plugged.
+void SystemHidAccess::publish(const std::vector<HidDeviceInfo>& attached, ListChangedEvent listChanged) {
+    DeviceTable::Changes changes;
+    Readers goneReaders;
+    {
+        std::lock_guard lock(mutex_);
+        changes = table_.update(attached);
+        for (const DeviceHandle device : changes.unplugged) {
+            unopened_.erase(device);
+            const auto reader = readers_.find(device);
+            if (reader != readers_.end()) {
+                goneReaders.push_back(std::move(reader->second));
+                readers_.erase(reader);
+            }
+        }
+    }
+    // Their last reports were dropped with the device: no input report ready follows the unplug.
+    stopAll(goneReaders);
+    if (changes.empty() && listChanged == ListChangedEvent::OnChange) {
+        return;
+    }
+    for (const DeviceHandle device : changes.unplugged) {
+        window_->postMessage(kHidEventMessage, kDeviceUnplugged, device);
+    }
+    for (const DeviceHandle device : changes.plugged) {
+        window_->postMessage(kHidEventMessage, kDevicePlugged, device);
+    }
+    window_->postMessage(kHidEventMessage, kDeviceListChanged, 0);
+}
+
+// The devices whose reading was asked but which could not be opened: the change may be the
+// one that lets the user open them (udev applied a rule, the session got its access).
+void SystemHidAccess::retryUnopened() {
+    std::vector<std::pair<DeviceHandle, std::string>> unopened;
+    {
+        std::lock_guard lock(mutex_);
+        for (const DeviceHandle device : unopened_) {
+            if (const std::optional<std::string> path = table_.attachedPath(device)) {
+                unopened.emplace_back(device, *path);
+            }
+        }
+    }
+    for (const auto& [device, path] : unopened) {
+        std::lock_guard switching(readNotifyMutex_);
+        bool stillWanted = false;
+        {
+            std::lock_guard lock(mutex_);
+            stillWanted = unopened_.contains(device);
+        }
+        if (stillWanted) {
+            startReading(device, path);
+        }
+    }
+}
+
+bool SystemHidAccess::startReading(DeviceHandle device, const std::string& path) {
+    OpenResult opened = backend_->open(path);
+    if (!opened) {
+        bool first = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (table_.attachedPath(device)) {
+                unopened_.insert(device);
+            }
+            first = table_.noteOpenFailure(device);
+        }
+        if (first) {
+            diagnostics_.line(openFailureMessage(path, opened.failure(), backend_->accessDeniedAdvice()));
+        }
+        return false;
+    }
+    std::unique_ptr<HidDevice> hid = std::move(opened).value();
+    const ReportFraming framing = framingOf(*hid, path);
+    DeviceReader::Listener listener{
+        .report = [this, device](const InputReport& report) { queueReport(device, report); },
+        .failing =
+            [this, path](const std::string& reason) {
+                diagnostics_.line("fairezr: reading the HID device " + path + " fails (" + reason +
+                                  "); trying again until it works or is pulled out");
+            }};
+    DeviceReader::Opener reopen = [this, path] { return backend_->open(path); };
+    auto reader =
+        std::make_unique<DeviceReader>(std::move(hid), std::move(reopen), framing, std::move(listener));
+    {
+        std::lock_guard lock(mutex_);
+        if (table_.attachedPath(device)) {
+            readers_[device] = std::move(reader);
+            unopened_.erase(device);
+            return true;
+        }
+    }
+    // The device went while it was being opened: its reader ends here, unlocked.
+    return false;
+}
+
+// Known from the report descriptor, never from a report's length.
+ReportFraming SystemHidAccess::framingOf(HidDevice& device, const std::string& path) {
+    if (backend_->readsStartWithReportId()) {
+        return ReportFraming::IdFirst;
+    }
+    const fairezr::Result<std::vector<std::uint8_t>> descriptor = device.reportDescriptor();
+    if (!descriptor) {
+        diagnostics_.line("fairezr: the report descriptor of the HID device " + path + " is unknown (" +
+                          descriptor.failure().reason + "); its reports are taken to carry no report ID");
+        return ReportFraming::DataOnly;
+    }
+    return reportDescriptorDeclaresReportIds(descriptor.value()) ? ReportFraming::IdFirst
+                                                                 : ReportFraming::DataOnly;
+}
+
+void SystemHidAccess::queueReport(DeviceHandle device, const InputReport& report) {
+    bool queued = false;
+    {
+        std::lock_guard lock(mutex_);
+        queued = table_.push(device, report);
+    }
+    if (queued) {
+        window_->postMessage(kHidEventMessage, kInputReportReady, device);
+    }
+}
+
+// All are asked first, so that they end together.
+void SystemHidAccess::stopAll(Readers& readers) {
+    for (const auto& reader : readers) {
+        reader->requestStop();
+    }
+    readers.clear();
+}
+
+} // namespace sensor

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "sensor/access/device_reader.h"
+#include "sensor/access/device_table.h"
+#include "sensor/access/diagnostics.h"
+#include "sensor/access/hid_backend.h"
+#include "sensor/hid_access.h"
+
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sensor {
+
+// The HID access layer over a HID system, as its backend shows it (the platform's own, one
+// per platform, or a fake in the tests). A watcher thread re-enumerates the devices whenever the
+// backend's notifier reports a change and posts the plug, unplug and list changed events;
+// each device whose read notification is on has a reader thread of its own, whose reports
+// wait in a queue per device until Read() takes them. A device whose read notification was
+// asked but that could not be opened is tried again at every change the notifier reports,
+// such as udev applying a rule to it: reading then starts without a re-plug.
+//
+// Diagnostics (a device that cannot be opened, reading that keeps failing) are single lines,
+// all through one stream; a device pulled out prints nothing.
+class SystemHidAccess final : public HidAccess {
+public:
+    // On `backend`; diagnostics go to standard error, as the program's do.
+    explicit SystemHidAccess(std::unique_ptr<HidBackend> backend);
+    // On `backend`; diagnostics go to `diagnostics`, which must outlive this object.
+    SystemHidAccess(std::unique_ptr<HidBackend> backend, std::ostream& diagnostics);
+    // Disconnects.
+    ~SystemHidAccess() override;
+    SystemHidAccess(const SystemHidAccess&) = delete;
+    SystemHidAccess& operator=(const SystemHidAccess&) = delete;
+
+    // A second Connect starts over: the devices present are reported as plugged again.
+    void Connect(MessageTarget* window) override;
+    void Disconnect() override;
+    DeviceHandle GetHandle(std::uint32_t vendorId, std::uint32_t productId) override;
+    std::uint32_t GetVendorID(DeviceHandle device) override;
+    std::uint32_t GetProductID(DeviceHandle device) override;
+    bool Read(DeviceHandle device, std::span<std::uint8_t> buffer) override;
+    bool SetReadNotify(DeviceHandle device, bool notify) override;
+
+private:
+    enum class ListChangedEvent { Always, OnChange };
+    using Readers = std::vector<std::unique_ptr<DeviceReader>>;
+
+    void watchChanges();
+    void publish(const std::vector<HidDeviceInfo>& attached, ListChangedEvent listChanged);
+    void retryUnopened();
+    // With readNotifyMutex_ held, the device not being read.
+    bool startReading(DeviceHandle device, const std::string& path);
+    ReportFraming framingOf(HidDevice& device, const std::string& path);
+    void queueReport(DeviceHandle device, const InputReport& report);
+    static void stopAll(Readers& readers);
+
+    const std::unique_ptr<HidBackend> backend_;
+    Diagnostics diagnostics_;
+
+    // Set while connected; the threads below start after it is set and end before it is reset.
+    MessageTarget* window_ = nullptr;
+    std::unique_ptr<DeviceChangeNotifier> notifier_;
+    std::thread watcher_;
+
+    // Serialises switching reading on and off, SetReadNotify() on the user-interface thread and
+    // the watcher's retries, so that a device is never opened twice nor read once switched off.
+    // Taken before mutex_, never while holding it.
+    std::mutex readNotifyMutex_;
+
+    // Locking rule: mutex_ guards table_, readers_ and unopened_, shared by the user-interface
+    // thread, the watcher and the readers. It is never held across a backend call, a message
+    // post or a reader's destruction (which waits for its thread, and that thread takes mutex_).
+    std::mutex mutex_;
+    DeviceTable table_;
+    std::map<DeviceHandle, std::unique_ptr<DeviceReader>> readers_;
+    std::set<DeviceHandle> unopened_; // read notification on, but the device could not be opened
+};
+
+} // namespace sensor
