@@ -6,7 +6,6 @@
 #include "app/sheet_box_text.h"
 #include "app/shell/user_error.h"
 #include "app/single_line_field.h"
-#include "app/zone_journal_keeper.h"
 #include "roadbook/distance_correction.h"
 #include "roadbook/landmark_text.h"
 #include "roadbook/measurement_sheet.h"
@@ -184,12 +183,6 @@ void Tfiche_mere::releaseLink() {
     hid_.Disconnect();
 }
 
-void Tfiche_mere::keepJournal(roadbook::ZoneJournalWriter& writer) {
-    const ZoneJournalKeeper::Controls followed{
-        Memo1, Memo2, Memo3, ed_longueur_zr, VALIDER, corriger, enregistrerfichier};
-    journal_ = std::make_unique<ZoneJournalKeeper>(followed, writer);
-}
-
 void Tfiche_mere::restoreSheet(const roadbook::SheetTexts& sheet) {
     Memo1->setPlainText(sheet.measuredList);
     Memo2->setPlainText(sheet.commentList);
@@ -208,8 +201,8 @@ void Tfiche_mere::aproposClick(QObject*) {
 
 void Tfiche_mere::quitter_appli(QObject*, bool& CanClose) {
     CanClose = dialogs_.confirmQuit();
-    if (CanClose && journal_) {
-        journal_->zoneGivenUp();
+    if (CanClose && sheetListener_) {
+        sheetListener_->zoneGivenUp();
     }
 }
 
@@ -284,6 +277,9 @@ void Tfiche_mere::VALIDERClick(QObject*) {
     disable(VALIDER);
     corriger->setEnabled(true);
     setCaption(lab_repere, roadbook::kNoLandmarkPending);
+    if (sheetListener_) {
+        sheetListener_->landmarkValidated();
+    }
 }
 
 void Tfiche_mere::corrigerClick(QObject*) {
@@ -309,6 +305,9 @@ void Tfiche_mere::corrigerClick(QObject*) {
         dialogs_.showMessage(application_.title(),
                              QStringLiteral("Entrez une valeur correcte pour la fin de ZR"));
     }
+    if (sheetListener_) {
+        sheetListener_->distancesCorrected();
+    }
 }
 
 void Tfiche_mere::enregistrerfichierClick(QObject*) {
@@ -323,11 +322,14 @@ void Tfiche_mere::enregistrerfichierClick(QObject*) {
     }
     const roadbook::ZrWriteResult written =
         roadbook::writeZrFile(*fileName, roadbook::toWindows1252(Memo_copie));
-    if (written != roadbook::ZrWriteResult::Written) {
-        throw UserError(roadbook::zrWriteErrorText(written, *fileName));
+    if (!written) {
+        throw UserError(roadbook::zrWriteErrorText(written.failure().kind, *fileName));
     }
     Memo1->clear();
     Memo2->clear();
     Memo3->clear();
     Memo_copie.clear();
+    if (sheetListener_) {
+        sheetListener_->zoneExported();
+    }
 }

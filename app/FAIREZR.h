@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/number_width.h"
+#include "app/sheet_listener.h"
 #include "app/shell/application.h"
 #include "app/shell/dialogs.h"
 #include "app/shell/save_dialog.h"
@@ -10,16 +11,11 @@
 #include "sensor/device_event_hook.h"
 #include "sensor/hid_access.h"
 
-#include <memory>
 #include <optional>
 #include <QString>
 #include <QWidget>
 
 class QSessionManager;
-namespace roadbook {
-class ZoneJournalWriter;
-}
-class ZoneJournalKeeper;
 
 // The main window: it binds the controls of its design to the sensor link and the road book.
 // Each handler is named after its control and event; the work itself lives in sensor/ and
@@ -48,9 +44,11 @@ public:
 
     int landmarkCount() const { return landmarkCount_; }
 
-    // From now on the sheet is kept in the zone journal through `writer`, which must outlive
-    // the window.
-    void keepJournal(roadbook::ZoneJournalWriter& writer);
+    // From now on `listener` (nothing: none) is told of the sheet's changes; it must outlive
+    // the window or be replaced first.
+    void setSheetListener(SheetListener* listener) { sheetListener_ = listener; }
+    // The controls that hold the sheet, for the listener.
+    SheetControls sheetControls() const { return {Memo1, Memo2, Memo3, ed_longueur_zr}; }
     // Puts back the texts of a zone that the journal kept, to be corrected and exported again.
     void restoreSheet(const roadbook::SheetTexts& sheet);
 
@@ -80,6 +78,5 @@ private:
     // The widths of lab_kms's texts in its font, from the first frame on, and the last one's.
     std::optional<NumberWidth> liveDistanceWidths_;
     int liveDistanceWidth_ = -1;
-    // Last, so that it goes before the controls it follows.
-    std::unique_ptr<ZoneJournalKeeper> journal_;
+    SheetListener* sheetListener_ = nullptr;
 };

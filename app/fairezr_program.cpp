@@ -3,8 +3,8 @@
 #include "app/french_user_interface.h"
 
 #include <iostream>
+#include <QMetaObject>
 #include <QStandardPaths>
-#include <QTimer>
 
 FairezrProgram::FairezrProgram(int& argc, char** argv, sensor::HidAccess& hid)
     : qtApplication_(argc, argv), application_(QApplication::applicationFilePath(), dialogs_) {
@@ -12,7 +12,8 @@ FairezrProgram::FairezrProgram(int& argc, char** argv, sensor::HidAccess& hid)
     setUpFrenchUserInterface(qtApplication_);
     // The program's own folder of local application data: ~/.local/share/fairezr on Linux,
     // %LOCALAPPDATA%\fairezr on Windows.
-    zoneJournal_.emplace(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
+    zoneJournal_.emplace(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation), dialogs_,
+                         application_.title(),
                          [](const QString& line) { std::cerr << line.toStdString() << std::endl; });
     fontConfiguration_.wait();
     fiche_mere_.emplace(application_, hid, dialogs_);
@@ -20,10 +21,20 @@ FairezrProgram::FairezrProgram(int& argc, char** argv, sensor::HidAccess& hid)
 
 int FairezrProgram::exec() {
     fiche_mere_->show();
-    // After the window's own start-up, which is queued when it is shown.
-    QTimer::singleShot(0, &*fiche_mere_,
-                       [this] { zoneJournal_->start(*fiche_mere_, dialogs_, application_.title()); });
+    // The zone journal starts inside the message loop, as its first task, not before it: its
+    // boxes are modal, and an end of the session that closes one must end the program, which
+    // QCoreApplication::exit() does only once the loop runs. The window is shown by then, and
+    // takes no operator's input before the journal listens to it.
+    QMetaObject::invokeMethod(
+        &qtApplication_, [this] { startZoneJournal(); }, Qt::QueuedConnection);
     const int exitCode = QApplication::exec();
     fiche_mere_->releaseLink();
     return exitCode;
+}
+
+void FairezrProgram::startZoneJournal() {
+    if (const std::optional<roadbook::SheetTexts> zone = zoneJournal_->start(*fiche_mere_)) {
+        fiche_mere_->restoreSheet(*zone);
+    }
+    fiche_mere_->setSheetListener(zoneJournal_->keep(fiche_mere_->sheetControls()));
 }

@@ -29,12 +29,16 @@ public:
     int exec();
 
 private:
+    // The message loop's first task: the zone journal offers back what it holds, and from then
+    // on listens to the window.
+    void startZoneJournal();
+
     // First, so that it runs beside Qt's own start-up.
     FontConfigurationPreload fontConfiguration_;
     QApplication qtApplication_;
     QtDialogs dialogs_;
     Application application_;
-    // Before the window, which writes through it until it goes.
+    // Before the window, whose controls its keeper follows until the window goes.
     std::optional<ZoneJournalSession> zoneJournal_;
     std::optional<Tfiche_mere> fiche_mere_;
 };

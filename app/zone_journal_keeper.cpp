@@ -1,10 +1,9 @@
 #include "app/zone_journal_keeper.h"
 
-#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-ZoneJournalKeeper::ZoneJournalKeeper(const Controls& controls, roadbook::ZoneJournalWriter& writer,
+ZoneJournalKeeper::ZoneJournalKeeper(const SheetControls& controls, roadbook::ZoneJournalWriter& writer,
                                      QObject* parent)
     : QObject(parent), controls_(controls), writer_(writer), measuredList_(*controls.measuredList, this),
       commentList_(*controls.commentList, this), correctedList_(*controls.correctedList, this) {
@@ -13,7 +12,8 @@ ZoneJournalKeeper::ZoneJournalKeeper(const Controls& controls, roadbook::ZoneJou
     connect(&gathering_, &QTimer::timeout, this, &ZoneJournalKeeper::writeNow);
 
     // A change starts the gathering unless it runs already: the write comes at most a second
-    // after the first edit, with every edit made meanwhile.
+    // after the first edit, with every edit made meanwhile. A handler's own changes start it
+    // too; the handler's end, told by the window, writes at once and stops it.
     const auto gather = [this] {
         if (!gathering_.isActive()) {
             gathering_.start();
@@ -23,12 +23,21 @@ ZoneJournalKeeper::ZoneJournalKeeper(const Controls& controls, roadbook::ZoneJou
         connect(list, &QPlainTextEdit::textChanged, this, gather);
     }
     connect(controls.trueLength, &QLineEdit::textChanged, this, gather);
+}
 
-    // Qt calls the slots of one signal in the order they were connected: these come after the
-    // window's handlers.
-    connect(controls.validate, &QAbstractButton::clicked, this, &ZoneJournalKeeper::writeNow);
-    connect(controls.correct, &QAbstractButton::clicked, this, &ZoneJournalKeeper::writeNow);
-    connect(controls.exportZone, &QAbstractButton::clicked, this, &ZoneJournalKeeper::afterExport);
+void ZoneJournalKeeper::landmarkValidated() {
+    writeNow();
+}
+
+void ZoneJournalKeeper::distancesCorrected() {
+    writeNow();
+}
+
+void ZoneJournalKeeper::zoneExported() {
+    // The zone is safe in its ZR file, on the disk; the length field keeps its text for the
+    // next zone, which keeps no journal before its first landmark.
+    gathering_.stop();
+    writer_.remove();
 }
 
 void ZoneJournalKeeper::zoneGivenUp() {
@@ -40,28 +49,13 @@ void ZoneJournalKeeper::zoneGivenUp() {
 void ZoneJournalKeeper::writeNow() {
     gathering_.stop();
     const roadbook::SheetTexts texts = sheet();
-    if (texts.isEmpty()) {
-        writer_.remove();
-    } else {
+    if (texts.holdsALandmark()) {
         writer_.write(texts);
-    }
-}
-
-void ZoneJournalKeeper::afterExport() {
-    // A successful export empties the three lists; the length field keeps its text for the next
-    // zone, but the zone itself is safe in its ZR file.
-    if (listsEmpty()) {
-        gathering_.stop();
-        writer_.remove();
     } else {
-        writeNow();
+        writer_.remove();
     }
 }
 
 roadbook::SheetTexts ZoneJournalKeeper::sheet() {
     return {measuredList_.text(), commentList_.text(), correctedList_.text(), controls_.trueLength->text()};
-}
-
-bool ZoneJournalKeeper::listsEmpty() {
-    return measuredList_.text().isEmpty() && commentList_.text().isEmpty() && correctedList_.text().isEmpty();
 }

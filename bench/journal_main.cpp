@@ -5,6 +5,7 @@
 #include "app/FAIREZR.h"
 #include "app/french_user_interface.h"
 #include "app/shell/application.h"
+#include "app/zone_journal_keeper.h"
 #include "bench/bench_report.h"
 #include "bench/silent_dialogs.h"
 #include "bench/silent_hid_access.h"
@@ -12,6 +13,7 @@
 #include "bench/timed_run.h"
 #include "roadbook/measurement_sheet.h"
 #include "roadbook/zone_journal_file.h"
+#include "roadbook/zone_journal_lock.h"
 #include "roadbook/zone_journal_writer.h"
 #include "roadbook/zr_file.h"
 #include "roadbook/zr_file_writer.h"
@@ -87,10 +89,8 @@ bool benchmarkWrite(const QString& folder, const roadbook::SheetTexts& sheet) {
     std::vector<double> floorTimes;
     for (int run = 0; run < kWriteRuns; ++run) {
         bool written = true;
-        journalTimes.push_back(timed([&] { written = !roadbook::writeZoneJournal(journalPath, sheet); }));
-        floorTimes.push_back(timed([&] {
-            written = roadbook::writeZrFile(zrPath, zrFile) == roadbook::ZrWriteResult::Written && written;
-        }));
+        journalTimes.push_back(timed([&] { written = roadbook::writeZoneJournal(journalPath, sheet).ok(); }));
+        floorTimes.push_back(timed([&] { written = roadbook::writeZrFile(zrPath, zrFile).ok() && written; }));
         if (!written) {
             bench::printFailure("a journal or ZR file could not be written in " + folder.toStdString());
             return false;
@@ -113,15 +113,18 @@ bool benchmarkValidation(const QString& folder, const roadbook::SheetTexts& shee
     SilentDialogs dialogs;
     SilentHidAccess hid;
     Application application(QApplication::applicationFilePath(), dialogs);
-    roadbook::ZoneJournalWriter writer(roadbook::zoneJournalPath(folder),
-                                       [](const QString& line) { bench::printFailure(line.toStdString()); });
+    roadbook::ZoneJournalLock lock(roadbook::zoneJournalLockPath(folder));
+    roadbook::ZoneJournalWriter writer(
+        roadbook::zoneJournalPath(folder), lock,
+        [](const QString& line, const QString&) { bench::printFailure(line.toStdString()); });
     ZoneWindow kept(application, hid, dialogs, sheet);
     ZoneWindow plain(application, hid, dialogs, sheet);
     if (!kept.complete() || !plain.complete()) {
         bench::printFailure("the main window lacks Button1, VALIDER or commentaire");
         return false;
     }
-    kept.window().keepJournal(writer);
+    ZoneJournalKeeper keeper(kept.window().sheetControls(), writer);
+    kept.window().setSheetListener(&keeper);
     settle();
 
     bench::printHeading(bench::format("A validation on a sheet of %d landmarks through the main window (%s "

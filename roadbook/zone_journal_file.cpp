@@ -1,11 +1,21 @@
 #include "roadbook/zone_journal_file.h"
 
+#include "roadbook/file_replacement.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
 
 namespace roadbook {
+
+namespace {
+
+fairezr::Failure<> failure(const QString& reason) {
+    return fairezr::Failure<>{reason.toStdString()};
+}
+
+} // namespace
 
 QString zoneJournalPath(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("zone-journal.json"));
@@ -15,29 +25,27 @@ QString zoneJournalLockPath(const QString& folder) {
     return QDir(folder).filePath(QStringLiteral("zone-journal.lock"));
 }
 
-std::optional<QString> writeZoneJournal(const QString& journalPath, const SheetTexts& sheet) {
-    if (!QDir().mkpath(QFileInfo(journalPath).absolutePath())) {
-        return QStringLiteral("cannot create the folder %1").arg(QFileInfo(journalPath).absolutePath());
+fairezr::Result<void> writeZoneJournal(const QString& journalPath, const SheetTexts& sheet) {
+    const QString folder = QFileInfo(journalPath).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        return failure(QStringLiteral("cannot create the folder %1").arg(folder));
     }
-    // QSaveFile::commit() syncs the temporary file to the disk before it renames it over the
-    // journal: after a power cut the journal is the new one or the old one, never a part.
-    QSaveFile file(journalPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
+    const auto replaced = replaceFile(journalPath, zoneJournalBytes(sheet));
+    if (!replaced) {
+        return fairezr::Failure<>{replaced.failure().reason};
     }
-    const QByteArray bytes = zoneJournalBytes(sheet);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        return file.errorString();
-    }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<QString> removeZoneJournal(const QString& journalPath) {
+fairezr::Result<void> removeZoneJournal(const QString& journalPath) {
     QFile file(journalPath);
-    if (!file.exists() || file.remove()) {
-        return std::nullopt;
+    if (!file.exists()) {
+        return {};
     }
-    return file.errorString();
+    if (!file.remove()) {
+        return failure(QStringLiteral("%1: %2").arg(journalPath, file.errorString()));
+    }
+    return flushFolder(QFileInfo(journalPath).absolutePath());
 }
 
 std::optional<FoundJournal> findZoneJournal(const QString& journalPath) {
@@ -66,17 +74,27 @@ QString foundJournalDamageText(const FoundJournal& found) {
     return journalDamageText(found.reading);
 }
 
-std::optional<QString> setAsideDamagedJournal(const QString& journalPath, QString& error) {
+fairezr::Result<QString> setAsideDamagedJournal(const QString& journalPath) {
     QString target = journalPath + QStringLiteral(".illisible");
     for (int number = 2; QFileInfo::exists(target); ++number) {
         target = QStringLiteral("%1.%2.illisible").arg(journalPath).arg(number);
     }
     QFile file(journalPath);
     if (!file.rename(target)) {
-        error = file.errorString();
-        return std::nullopt;
+        return failure(file.errorString());
+    }
+    if (auto flushed = flushFolder(QFileInfo(journalPath).absolutePath()); !flushed) {
+        return flushed.failure();
     }
     return target;
+}
+
+int removeJournalFilesLeftBehind(const QString& folder) {
+    // Earlier versions wrote the journal through QSaveFile, whose temporary files take the
+    // journal's name and six characters of their own.
+    static const QRegularExpression names(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"(zone-journal\.json\.(fairezr-[A-Za-z0-9]{6}\.tmp|[A-Za-z0-9]{6}))")));
+    return removeFilesLeftBehind(folder, names, kLeftTemporaryFileAge);
 }
 
 } // namespace roadbook

@@ -1,5 +1,8 @@
 #include "roadbook/zone_journal_format.h"
 
+#include "roadbook/zone_journal_salvage.h"
+
+#include <algorithm>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -9,15 +12,7 @@ namespace roadbook {
 
 namespace {
 
-// Views of static text, so that they can serve while other files' constants are made.
-constexpr QStringView kFormatKey = u"format";
-constexpr QStringView kFormatName = u"FAIREZR zone journal";
-constexpr QStringView kVersionKey = u"version";
-// Named after the controls the texts come from.
-constexpr QStringView kMeasuredKey = u"Memo1";
-constexpr QStringView kCommentKey = u"Memo2";
-constexpr QStringView kCorrectedKey = u"Memo3";
-constexpr QStringView kTrueLengthKey = u"ed_longueur_zr";
+using namespace journal_keys;
 
 JournalReading damaged(JournalDamage damage) {
     JournalReading reading;
@@ -27,15 +22,16 @@ JournalReading damaged(JournalDamage damage) {
 
 } // namespace
 
-bool SheetTexts::isEmpty() const {
-    return measuredList.isEmpty() && commentList.isEmpty() && correctedList.isEmpty() && trueLength.isEmpty();
+bool SheetTexts::holdsALandmark() const {
+    return std::any_of(measuredList.cbegin(), measuredList.cend(),
+                       [](QChar character) { return character != u'\n'; });
 }
 
 QByteArray zoneJournalBytes(const SheetTexts& sheet) {
     const QJsonObject journal{
-        {kFormatKey.toString(), kFormatName.toString()}, {kVersionKey.toString(), kZoneJournalVersion},
-        {kMeasuredKey.toString(), sheet.measuredList},   {kCommentKey.toString(), sheet.commentList},
-        {kCorrectedKey.toString(), sheet.correctedList}, {kTrueLengthKey.toString(), sheet.trueLength},
+        {kFormat.toString(), kFormatName.toString()}, {kVersion.toString(), kZoneJournalVersion},
+        {kMeasured.toString(), sheet.measuredList},   {kComment.toString(), sheet.commentList},
+        {kCorrected.toString(), sheet.correctedList}, {kTrueLength.toString(), sheet.trueLength},
     };
     QByteArray bytes = QJsonDocument(journal).toJson(QJsonDocument::Indented);
     // Qt's reader takes U+FEFF at the start of a text for a byte-order mark and drops it; as an
@@ -50,13 +46,15 @@ JournalReading readZoneJournal(const QByteArray& bytes) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
-        return damaged(JournalDamage::Incomplete);
+        JournalReading reading = damaged(JournalDamage::Incomplete);
+        reading.sheet = salvageZoneJournal(bytes);
+        return reading;
     }
     const QJsonObject journal = document.object();
-    if (!document.isObject() || journal.value(kFormatKey) != QJsonValue(kFormatName.toString())) {
+    if (!document.isObject() || journal.value(kFormat) != QJsonValue(kFormatName.toString())) {
         return damaged(JournalDamage::NotAJournal);
     }
-    const QJsonValue version = journal.value(kVersionKey);
+    const QJsonValue version = journal.value(kVersion);
     if (!version.isDouble()) {
         return damaged(JournalDamage::Incomplete);
     }
@@ -66,13 +64,15 @@ JournalReading readZoneJournal(const QByteArray& bytes) {
         return reading;
     }
     JournalReading reading;
-    for (const auto& [key, text] : {std::pair{kMeasuredKey, &reading.sheet.measuredList},
-                                    std::pair{kCommentKey, &reading.sheet.commentList},
-                                    std::pair{kCorrectedKey, &reading.sheet.correctedList},
-                                    std::pair{kTrueLengthKey, &reading.sheet.trueLength}}) {
+    for (const auto& [key, text] :
+         {std::pair{kMeasured, &reading.sheet.measuredList}, std::pair{kComment, &reading.sheet.commentList},
+          std::pair{kCorrected, &reading.sheet.correctedList},
+          std::pair{kTrueLength, &reading.sheet.trueLength}}) {
         const QJsonValue value = journal.value(key);
         if (!value.isString()) {
-            return damaged(JournalDamage::Incomplete);
+            JournalReading incomplete = damaged(JournalDamage::Incomplete);
+            incomplete.sheet = salvageZoneJournal(bytes);
+            return incomplete;
         }
         *text = value.toString();
     }

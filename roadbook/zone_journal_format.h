@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace roadbook {
 
@@ -13,13 +14,26 @@ struct SheetTexts {
     QString correctedList; // Memo3
     QString trueLength;    // ed_longueur_zr
 
-    // Nothing in any of the four: there is no zone to keep.
-    bool isEmpty() const;
+    // The measured list holds a landmark, a line of at least one character: a zone to keep.
+    // Without one there is none, whatever the other lists and the length field hold.
+    bool holdsALandmark() const;
     bool operator==(const SheetTexts&) const = default;
 };
 
 // The journal's version that this program writes and reads.
 inline constexpr int kZoneJournalVersion = 1;
+
+// The journal's JSON names: its format's and version's, and those of the texts, named after
+// the controls they come from.
+namespace journal_keys {
+inline constexpr QStringView kFormat = u"format";
+inline constexpr QStringView kFormatName = u"FAIREZR zone journal";
+inline constexpr QStringView kVersion = u"version";
+inline constexpr QStringView kMeasured = u"Memo1";
+inline constexpr QStringView kComment = u"Memo2";
+inline constexpr QStringView kCorrected = u"Memo3";
+inline constexpr QStringView kTrueLength = u"ed_longueur_zr";
+} // namespace journal_keys
 
 // The journal's bytes: a JSON object in UTF-8 that names its format and version and holds the
 // four texts. JSON escapes whatever a text holds (line breaks, no-break spaces, control
@@ -37,11 +51,14 @@ enum class JournalDamage {
 
 struct JournalReading {
     JournalDamage damage = JournalDamage::None;
-    SheetTexts sheet;   // when damage is None
+    // None: the sheet as written. Incomplete: what could still be read (salvageZoneJournal()),
+    // possibly nothing. Otherwise nothing.
+    SheetTexts sheet;
     double version = 0; // the version found, for OtherVersion
 };
 
-// Reads the bytes of zoneJournalBytes() back; any other bytes give the damage found.
+// Reads the bytes of zoneJournalBytes() back; any other bytes give the damage found, and for
+// bytes that are no longer whole JSON, what can still be read of them.
 JournalReading readZoneJournal(const QByteArray& bytes);
 
 // What the operator is told of the damage, in French, lower case, without a final full stop:

@@ -5,33 +5,35 @@
 
 namespace roadbook {
 
-ZoneJournalLock::ZoneJournalLock(const QString& lockPath) : lockPath_(lockPath), lock_(lockPath) {
-    // A lock is stale only when the program that wrote it no longer runs, never because it is
-    // old: one program measures zones for hours.
-    lock_.setStaleLockTime(0);
+ZoneJournalLock::ZoneJournalLock(const QString& lockPath) : lockPath_(lockPath) {}
+
+ZoneJournalLock::~ZoneJournalLock() {
+    if (held()) {
+        unlockFile(handle_);
+    }
 }
 
-ZoneJournalLock::Outcome ZoneJournalLock::take() {
+fairezr::Result<void, ZoneJournalLock::Refusal> ZoneJournalLock::take() {
+    if (held()) {
+        return {};
+    }
+    const auto unavailable = [](const QString& reason) {
+        return fairezr::Failure<Refusal>{Refusal::Unavailable, reason.toStdString()};
+    };
     const QString folder = QFileInfo(lockPath_).absolutePath();
     if (!QDir().mkpath(folder)) {
-        error_ = QStringLiteral("cannot create the folder %1").arg(folder);
-        return Outcome::Failed;
+        return unavailable(QStringLiteral("cannot create the folder %1").arg(folder));
     }
-    if (lock_.tryLock(0)) {
-        return Outcome::Taken;
+    // No program makes a folder of that name, and an empty one holds nothing.
+    if (QFileInfo(lockPath_).isDir() && !QDir().rmdir(lockPath_)) {
+        return unavailable(QStringLiteral("%1 is a folder that cannot be removed").arg(lockPath_));
     }
-    switch (lock_.error()) {
-    case QLockFile::LockFailedError:
-        return Outcome::HeldElsewhere;
-    case QLockFile::PermissionError:
-        error_ = QStringLiteral("no permission to create %1").arg(lockPath_);
-        return Outcome::Failed;
-    case QLockFile::NoError:
-    case QLockFile::UnknownError:
-        break;
+    auto locked = lockFile(lockPath_);
+    if (!locked) {
+        return locked.failure();
     }
-    error_ = QStringLiteral("cannot write %1").arg(lockPath_);
-    return Outcome::Failed;
+    handle_ = locked.value();
+    return {};
 }
 
 } // namespace roadbook

@@ -2,12 +2,14 @@
 
 #include "roadbook/zone_journal_file.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <utility>
 
 namespace roadbook {
 
-ZoneJournalWriter::ZoneJournalWriter(const QString& journalPath, FailureReport report)
-    : journalPath_(journalPath), report_(std::move(report)), thread_([this] { run(); }) {}
+ZoneJournalWriter::ZoneJournalWriter(const QString& journalPath, ZoneJournalLock& lock, FailureReport report)
+    : journalPath_(journalPath), lock_(lock), report_(std::move(report)), thread_([this] { run(); }) {}
 
 ZoneJournalWriter::~ZoneJournalWriter() {
     {
@@ -58,18 +60,46 @@ void ZoneJournalWriter::run() {
 }
 
 void ZoneJournalWriter::perform(const Job& job) {
-    const std::optional<QString> error =
-        job.removal ? removeZoneJournal(journalPath_) : writeZoneJournal(journalPath_, job.sheet);
-    if (!error) {
+    const std::optional<Trouble> trouble = attempt(job);
+    if (!trouble) {
         failing_ = false;
         return;
     }
     if (!failing_) {
         failing_ = true;
-        report_(QStringLiteral("fairezr: the zone journal %1 could not be %2: %3")
-                    .arg(journalPath_, job.removal ? QStringLiteral("removed") : QStringLiteral("written"),
-                         *error));
+        report_(trouble->line, trouble->reason);
     }
+}
+
+// The job done, or why it could not be.
+std::optional<ZoneJournalWriter::Trouble> ZoneJournalWriter::attempt(const Job& job) {
+    const QString journal = QDir::toNativeSeparators(journalPath_);
+    if (job.removal && !QFileInfo::exists(journalPath_)) {
+        return std::nullopt;
+    }
+    if (auto taken = lock_.take(); !taken) {
+        const QString reason = QString::fromStdString(taken.failure().reason);
+        if (taken.failure().kind == ZoneJournalLock::Refusal::HeldElsewhere) {
+            return Trouble{QStringLiteral("fairezr: another running program keeps the zone journal %1; this "
+                                          "window's zone is not kept")
+                               .arg(journal),
+                           reason};
+        }
+        return Trouble{
+            QStringLiteral("fairezr: the zone journal %1 cannot be kept, its lock cannot be taken: %2")
+                .arg(journal, reason),
+            reason};
+    }
+    const fairezr::Result<void> done =
+        job.removal ? removeZoneJournal(journalPath_) : writeZoneJournal(journalPath_, job.sheet);
+    if (done) {
+        return std::nullopt;
+    }
+    const QString reason = QString::fromStdString(done.failure().reason);
+    return Trouble{
+        QStringLiteral("fairezr: the zone journal %1 could not be %2: %3")
+            .arg(journal, job.removal ? QStringLiteral("removed") : QStringLiteral("written"), reason),
+        reason};
 }
 
 } // namespace roadbook

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "roadbook/zone_journal_format.h"
+#include "roadbook/zone_journal_lock.h"
 
 #include <condition_variable>
 #include <functional>
@@ -15,14 +16,20 @@ namespace roadbook {
 // never holds up the window. What is handed over replaces whatever still waits: only the newest
 // state of the sheet matters, so a slow disk makes fewer writes, never a queue.
 //
-// A failure is reported as one line, through `report` on the writing thread; later failures
-// stay silent until a write or a removal succeeds again. Nothing is retried by itself: the
-// next state handed over is the next try.
+// It writes and removes only while it holds the journal's lock: before each write or removal it
+// takes the lock if it does not hold it yet, so that a lock that the disk refused at start is
+// tried again at each change. (Removing a journal that is not there needs no lock.)
+//
+// A failure, the lock's included, is reported through `report` on the writing thread, as one
+// line for standard error and the system's reason; later failures stay silent until a write or
+// a removal succeeds again. Nothing is retried by itself: the next state handed over is the
+// next try.
 class ZoneJournalWriter {
 public:
-    using FailureReport = std::function<void(const QString& line)>;
+    using FailureReport = std::function<void(const QString& line, const QString& reason)>;
 
-    ZoneJournalWriter(const QString& journalPath, FailureReport report);
+    // `lock` must outlive the writer; from now on the writing thread alone uses it.
+    ZoneJournalWriter(const QString& journalPath, ZoneJournalLock& lock, FailureReport report);
     // Finishes what was handed over, then stops the thread.
     ~ZoneJournalWriter();
 
@@ -46,9 +53,17 @@ private:
 
     void handOver(Job job);
     void run();
+    // A failure: the line for standard error, and the system's reason.
+    struct Trouble {
+        QString line;
+        QString reason;
+    };
+
     void perform(const Job& job);
+    std::optional<Trouble> attempt(const Job& job);
 
     const QString journalPath_;
+    ZoneJournalLock& lock_;
     const FailureReport report_;
     bool failing_ = false; // the writing thread's own
 

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -52,13 +53,15 @@ bool hasWriteBit(const struct stat& status) {
 
 ZrFileTarget ZrFileTarget::find(const QString& fileName) {
     const QByteArray name = QFile::encodeName(fileName);
-    const auto refused = [] { return ZrFileTarget(Kind::Refused, {}, -1, false); };
+    const auto refusedBySystem = [&fileName] {
+        return refused(fileName, QString::fromStdString(std::generic_category().message(errno)));
+    };
     // O_PATH: the kernel walks the name and follows its links, yet opens nothing for writing.
     int found = open(name.constData(), O_PATH | O_CLOEXEC);
     bool madeHere = false;
     if (found < 0) {
         if (errno != ENOENT) {
-            return refused();
+            return refusedBySystem();
         }
         if (!isSymbolicLink(name)) {
             return ZrFileTarget(Kind::Absent, fileName, -1, false);
@@ -66,7 +69,7 @@ ZrFileTarget ZrFileTarget::find(const QString& fileName) {
         // A link to nothing yet: the kernel makes the file it names, as a plain open does.
         found = open(name.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
         if (found < 0) {
-            return refused();
+            return refusedBySystem();
         }
         madeHere = true;
     }
@@ -76,20 +79,23 @@ ZrFileTarget ZrFileTarget::find(const QString& fileName) {
     if (known && S_ISREG(opened.st_mode)) {
         QString path = pathToReplace(fileName, name, found, opened);
         close(found);
-        return path.isEmpty() ? refused() : ZrFileTarget(Kind::RegularFile, std::move(path), -1, madeHere);
+        return path.isEmpty() ? refused(fileName, QStringLiteral("the path of the file opened is unknown"))
+                              : ZrFileTarget(Kind::RegularFile, std::move(path), -1, madeHere);
     }
     if (!known || !(S_ISFIFO(opened.st_mode) || S_ISCHR(opened.st_mode) || S_ISBLK(opened.st_mode)) ||
         !hasWriteBit(opened)) {
         close(found);
-        return refused();
+        return refused(fileName, QStringLiteral("neither a file nor a FIFO or a device that may be written"));
     }
     // Opened for writing through the descriptor, so that it is the very file found. Without
     // waiting: a FIFO that no one reads refuses at once (ENXIO) instead of freezing the program.
     const int writable =
         open(descriptorLink(found).constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int openError = errno;
     close(found);
     if (writable < 0) {
-        return refused();
+        errno = openError;
+        return refusedBySystem();
     }
     // The writes themselves wait as usual: a reader that takes its time gets the whole zone.
     fcntl(writable, F_SETFL, fcntl(writable, F_GETFL) & ~O_NONBLOCK);
@@ -99,9 +105,15 @@ ZrFileTarget ZrFileTarget::find(const QString& fileName) {
 ZrFileTarget::ZrFileTarget(Kind kind, QString path, int descriptor, bool madeHere)
     : kind_(kind), path_(std::move(path)), descriptor_(descriptor), madeHere_(madeHere) {}
 
+ZrFileTarget ZrFileTarget::refused(const QString& fileName, const QString& why) {
+    ZrFileTarget target(Kind::Refused, {}, -1, false);
+    target.refusal_ = fileName + QStringLiteral(": ") + why;
+    return target;
+}
+
 ZrFileTarget::ZrFileTarget(ZrFileTarget&& other) noexcept
     : kind_(other.kind_), path_(std::move(other.path_)), descriptor_(std::exchange(other.descriptor_, -1)),
-      madeHere_(other.madeHere_) {}
+      madeHere_(other.madeHere_), refusal_(std::move(other.refusal_)) {}
 
 ZrFileTarget::~ZrFileTarget() {
     if (descriptor_ >= 0) {

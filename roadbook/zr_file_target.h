@@ -28,6 +28,8 @@ public:
     Kind kind() const { return kind_; }
     const QString& path() const { return path_; }
     int descriptor() const { return descriptor_; }
+    // Why the name was refused, in the system's words; empty unless Refused.
+    const QString& refusal() const { return refusal_; }
 
     // A regular file that find() made itself, through a link to nothing yet, is removed again
     // when nothing was written to it: a failed write leaves no empty file behind.
@@ -35,11 +37,13 @@ public:
 
 private:
     ZrFileTarget(Kind kind, QString path, int descriptor, bool madeHere);
+    static ZrFileTarget refused(const QString& fileName, const QString& why);
 
     Kind kind_;
     QString path_;
     int descriptor_;
     bool madeHere_;
+    QString refusal_;
 };
 
 } // namespace roadbook

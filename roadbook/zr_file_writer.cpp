@@ -1,19 +1,26 @@
 #include "roadbook/zr_file_writer.h"
 
+#include "roadbook/file_replacement.h"
+
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 
 #ifdef Q_OS_LINUX
 #include "roadbook/broken_pipe_guard.h"
 #include "roadbook/zr_file_target.h"
+
+#include <cerrno>
+#include <system_error>
+#include <unistd.h>
 #endif
 
 namespace roadbook {
 
 namespace {
+
+using Failed = fairezr::Failure<ZrWriteFailure>;
 
 bool isReadOnly(const QFileInfo& target) {
     constexpr QFileDevice::Permissions kAnyWriteBit =
@@ -25,25 +32,23 @@ bool isReadOnly(const QFileInfo& target) {
 ZrWriteResult replaceWhole(const QString& path, const QByteArray& content) {
     const QFileInfo target(path);
     if (target.exists() && (target.isDir() || isReadOnly(target))) {
-        return ZrWriteResult::CannotCreate;
+        return Failed{ZrWriteFailure::CannotCreate,
+                      (path + QStringLiteral(": a folder, or read-only")).toStdString()};
     }
-    QSaveFile file(path);
-    // Where the folder takes no new file, the file is written in place, with its mode kept.
-    file.setDirectWriteFallback(true);
-    // Unbuffered, so that a full disk shows as a short write here rather than at commit().
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return ZrWriteResult::CannotCreate;
+    removeFilesLeftBehind(target.absolutePath(), temporaryFileNames(), kLeftTemporaryFileAge);
+    const auto replaced = replaceFile(path, content, InPlace::WhereTheFolderTakesNoNewFile);
+    if (replaced) {
+        return {};
     }
-    // On every early return the QSaveFile discards its temporary file and leaves the target.
-    const ZrWriteResult written = writeZrContent(file, content);
-    if (written != ZrWriteResult::Written) {
-        return written;
+    switch (replaced.failure().kind) {
+    case ReplacementStep::Create:
+    case ReplacementStep::Rename:
+        return Failed{ZrWriteFailure::CannotCreate, replaced.failure().reason};
+    case ReplacementStep::Write:
+    case ReplacementStep::FlushFolder:
+        break;
     }
-    if (!file.commit()) {
-        return file.error() == QFileDevice::RenameError ? ZrWriteResult::CannotCreate
-                                                        : ZrWriteResult::WriteFailed;
-    }
-    return ZrWriteResult::Written;
+    return Failed{ZrWriteFailure::WriteFailed, replaced.failure().reason};
 }
 
 #ifdef Q_OS_LINUX
@@ -52,10 +57,17 @@ ZrWriteResult writeInPlace(int descriptor, const QByteArray& content) {
     QFile device;
     if (!device.open(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered,
                      QFileDevice::DontCloseHandle)) {
-        return ZrWriteResult::CannotCreate;
+        return Failed{ZrWriteFailure::CannotCreate, device.errorString().toStdString()};
     }
     const BrokenPipeGuard readerMayGoAway;
-    return writeZrContent(device, content);
+    if (auto written = writeZrContent(device, content); !written) {
+        return written;
+    }
+    // A disk written whole has a flush; a FIFO or a character device has none (EINVAL).
+    if (fsync(descriptor) != 0 && errno != EINVAL && errno != EROFS) {
+        return Failed{ZrWriteFailure::WriteFailed, "fsync: " + std::generic_category().message(errno)};
+    }
+    return {};
 }
 #endif
 
@@ -66,11 +78,11 @@ ZrWriteResult writeZrContent(QIODevice& device, const QByteArray& content) {
     while (written < content.size()) {
         const qint64 step = device.write(content.constData() + written, content.size() - written);
         if (step <= 0) {
-            return ZrWriteResult::WriteFailed;
+            return Failed{ZrWriteFailure::WriteFailed, device.errorString().toStdString()};
         }
         written += step;
     }
-    return ZrWriteResult::Written;
+    return {};
 }
 
 ZrWriteResult writeZrFile(const QString& fileName, const QByteArray& content) {
@@ -78,7 +90,7 @@ ZrWriteResult writeZrFile(const QString& fileName, const QByteArray& content) {
     const ZrFileTarget target = ZrFileTarget::find(fileName);
     switch (target.kind()) {
     case ZrFileTarget::Kind::Refused:
-        return ZrWriteResult::CannotCreate;
+        return Failed{ZrWriteFailure::CannotCreate, target.refusal().toStdString()};
     case ZrFileTarget::Kind::SpecialFile:
         return writeInPlace(target.descriptor(), content);
     case ZrFileTarget::Kind::Absent:
@@ -86,7 +98,7 @@ ZrWriteResult writeZrFile(const QString& fileName, const QByteArray& content) {
         break;
     }
     const ZrWriteResult result = replaceWhole(target.path(), content);
-    if (result != ZrWriteResult::Written) {
+    if (!result) {
         target.discardIfMadeHere();
     }
     return result;
@@ -95,16 +107,14 @@ ZrWriteResult writeZrFile(const QString& fileName, const QByteArray& content) {
 #endif
 }
 
-QString zrWriteErrorText(ZrWriteResult result, const QString& fileName) {
-    switch (result) {
-    case ZrWriteResult::Written:
-        return {};
-    case ZrWriteResult::CannotCreate:
+QString zrWriteErrorText(ZrWriteFailure failure, const QString& fileName) {
+    switch (failure) {
+    case ZrWriteFailure::CannotCreate:
         return QStringLiteral("Impossible de créer le fichier ") + fileName;
-    case ZrWriteResult::WriteFailed:
-        return QStringLiteral("Erreur d'écriture dans le flux");
+    case ZrWriteFailure::WriteFailed:
+        break;
     }
-    return {};
+    return QStringLiteral("Erreur d'écriture dans le flux");
 }
 
 } // namespace roadbook

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,24 +9,29 @@ class QIODevice;
 
 namespace roadbook {
 
-enum class ZrWriteResult {
-    Written,
+enum class ZrWriteFailure {
     CannotCreate, // the file cannot be created or replaced: nothing was changed on disk
-    WriteFailed,  // fewer bytes were written than the text holds: a replaced file is intact
+    WriteFailed,  // a write or a flush failed: a replaced file is intact, but see writeZrFile()
 };
 
-// Writes `content` as the whole new content of `fileName`. A regular file is replaced all or
-// nothing: the content goes to a temporary file beside it, which replaces it only once it is
-// completely written and flushed, and no temporary file is left behind on failure. Where the
-// folder takes no new file, a writable file in it is written in place instead, keeping its
-// mode; its content is then not defined after a failed write. An empty content gives an
-// empty file.
+using ZrWriteResult = fairezr::Result<void, ZrWriteFailure>;
+
+// Writes `content` as the whole new content of `fileName`, and returns once it is on the disk.
+// A regular file is replaced all or nothing (replaceFile()): the content goes to a temporary
+// file beside it, which replaces it only once it is completely written and flushed, the folder
+// is flushed after the rename, and no temporary file is left behind on failure. A file whose
+// folder could not be flushed after the rename is the new one but reported WriteFailed: a power
+// cut could still take it back. Where the folder takes no new file, a writable file in it is
+// written in place instead, keeping its mode; its content is then not defined after a failed
+// write. An empty content gives an empty file. Temporary files that an earlier, killed run
+// left in the folder are removed first.
 //
 // On Linux the name is found by the kernel's own open, so a symbolic link is followed by the
 // kernel under its rules (a link in a sticky world-writable folder owned by neither this user
 // nor the folder's owner is refused where fs.protected_symlinks is set), and the file it names
 // is the one replaced. A FIFO or a device is written to, never replaced; a FIFO that no one
-// reads gives CannotCreate at once, and one whose reader goes away WriteFailed.
+// reads gives CannotCreate at once, and one whose reader goes away WriteFailed. A device is
+// flushed where it has a flush of its own.
 //
 // CannotCreate when no new file can be made there, when the target is a folder or a socket,
 // or when the target is read-only: none of its write permission bits is set (the read-only
@@ -32,14 +39,15 @@ enum class ZrWriteResult {
 // count, not only access(): a process with root rights may write anything, and renaming over
 // a file ignores the file's own permissions, yet a file that its owner made read-only stays
 // untouched.
+// The failure's reason is the system's, naming the file.
 ZrWriteResult writeZrFile(const QString& fileName, const QByteArray& content);
 
 // Writes the whole of `content` to `device`, which is open for writing: WriteFailed as soon
-// as the device takes no more bytes, Written otherwise. writeZrFile() writes through it.
+// as the device takes no more bytes. writeZrFile() writes FIFOs and devices through it.
 ZrWriteResult writeZrContent(QIODevice& device, const QByteArray& content);
 
 // The text of the message that tells the user of a failed write: "Impossible de créer le
-// fichier " and the name as given, or "Erreur d'écriture dans le flux". Empty for Written.
-QString zrWriteErrorText(ZrWriteResult result, const QString& fileName);
+// fichier " and the name as given, or "Erreur d'écriture dans le flux".
+QString zrWriteErrorText(ZrWriteFailure failure, const QString& fileName);
 
 } // namespace roadbook

@@ -1,8 +1,31 @@
 #include "app/french_user_interface.h"
+#include "app/sheet_box_text.h"
 #include "app/zone_journal_keeper.h"
 #include "tests/app/zone_journal_rig.h"
 
 #include <QTest>
+
+// What the window tells its sheet listener, with the measured and corrected lists as they are
+// at that moment.
+class RecordingListener final : public SheetListener {
+public:
+    explicit RecordingListener(const SheetControls& controls) : controls_(controls) {}
+
+    void landmarkValidated() override { record(QStringLiteral("validated")); }
+    void distancesCorrected() override { record(QStringLiteral("corrected")); }
+    void zoneExported() override { record(QStringLiteral("exported")); }
+    void zoneGivenUp() override { record(QStringLiteral("given up")); }
+
+    QStringList told;
+
+private:
+    void record(const QString& what) {
+        told.append(QStringLiteral("%1 [%2] [%3]")
+                        .arg(what, sheetText(*controls_.measuredList), sheetText(*controls_.correctedList)));
+    }
+
+    SheetControls controls_;
+};
 
 // When the window writes its zone journal and when the journal goes, through the real buttons,
 // with the journal written by the real writer into a folder of the test's own.
@@ -11,7 +34,9 @@ class ZoneJournalKeeperTest : public QObject {
 
 private:
     std::unique_ptr<ZoneJournalRig> rig_;
+    std::unique_ptr<roadbook::ZoneJournalLock> lock_;
     std::unique_ptr<roadbook::ZoneJournalWriter> writer_;
+    std::unique_ptr<ZoneJournalKeeper> keeper_;
     QStringList reported_;
 
     // The journal once the writer has done all it was given.
@@ -34,17 +59,48 @@ private slots:
 
     void init() {
         rig_ = std::make_unique<ZoneJournalRig>();
+        lock_ =
+            std::make_unique<roadbook::ZoneJournalLock>(roadbook::zoneJournalLockPath(rig_->folder.path()));
         writer_ = std::make_unique<roadbook::ZoneJournalWriter>(
-            rig_->journalPath(), [this](const QString& line) { reported_.append(line); });
-        rig_->window->keepJournal(*writer_);
+            rig_->journalPath(), *lock_,
+            [this](const QString& line, const QString&) { reported_.append(line); });
+        keeper_ = std::make_unique<ZoneJournalKeeper>(rig_->window->sheetControls(), *writer_);
+        rig_->window->setSheetListener(keeper_.get());
     }
 
     void cleanup() {
         QVERIFY2(reported_.isEmpty(), qPrintable(reported_.join(u'\n')));
         rig_->window.reset();
+        keeper_.reset();
         writer_.reset();
+        lock_.reset();
         rig_.reset();
         reported_.clear();
+    }
+
+    void theWindowTellsItsListenerOnceEachHandlerIsDone() {
+        RecordingListener recording(rig_->window->sheetControls());
+        rig_->window->setSheetListener(&recording);
+        rig_->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig_->window.get()));
+        correctedZone();
+        rig_->dialogs.fileNames = {std::nullopt, rig_->folder.filePath(QStringLiteral("absent/zone.txt")),
+                                   rig_->folder.filePath(QStringLiteral("zone.txt"))};
+        for (int exportTry = 0; exportTry < 3; ++exportTry) {
+            rig_->click("enregistrerfichier");
+        }
+        rig_->dialogs.quitAnswers = {true};
+        QVERIFY(rig_->window->close());
+        rig_->window->setSheetListener(keeper_.get());
+        // A cancelled export and a failed one change nothing, and tell nothing.
+        QCOMPARE(recording.told, (QStringList{
+                                     "validated [00412\n] []",
+                                     "validated [00412\n01375\n] []",
+                                     "validated [00412\n01375\n02000\n] []",
+                                     "corrected [00412\n01375\n02000\n] [00432\n01443\n02100\n]",
+                                     "exported [] []",
+                                     "given up [] []",
+                                 }));
     }
 
     void nothingIsWrittenWhileTheSheetIsEmpty() {
@@ -90,19 +146,40 @@ private slots:
     }
 
     void theLengthFieldIsKeptToo() {
-        rig_->click("Button1");
+        rig_->landmark(412, QStringLiteral("POTEAU"));
         QTest::keyClicks(rig_->field("ed_longueur_zr"), QStringLiteral("2100"));
-        QTRY_COMPARE(journal(), (roadbook::SheetTexts{"", "", "", "2100"}));
+        QTRY_COMPARE(journal(), (roadbook::SheetTexts{"00412\n", "POTEAU\n", "", "2100"}));
     }
 
-    void aSheetEmptiedByHandTakesTheJournalAway() {
+    void theLengthAloneKeepsNoJournal() {
+        rig_->click("Button1");
+        QTest::keyClicks(rig_->field("ed_longueur_zr"), QStringLiteral("2100"));
+        QTest::qWait(ZoneJournalKeeper::kGatheringMilliseconds + 200);
+        QCOMPARE(journal(), std::nullopt);
+        QVERIFY(!QFile::exists(rig_->journalPath()));
+    }
+
+    void aSheetWithoutALandmarkTakesTheJournalAway() {
         rig_->landmark(412, QStringLiteral("POTEAU"));
         QVERIFY(journal());
+        // The comment is left, but a sheet without a measured landmark holds no zone.
         rig_->list("Memo1")->clear();
-        QTRY_COMPARE(journal(), (roadbook::SheetTexts{"", "POTEAU\n", "", ""}));
-        rig_->list("Memo2")->selectAll();
-        QTest::keyClick(rig_->list("Memo2"), Qt::Key_Delete);
         QTRY_VERIFY(!QFile::exists(rig_->journalPath()));
+    }
+
+    void emptyingTheThreeListsByHandTakesTheJournalAwayWhateverTheLengthHolds() {
+        correctedZone();
+        QVERIFY(journal());
+        for (const char* name : {"Memo3", "Memo2", "Memo1"}) {
+            rig_->list(name)->selectAll();
+            QTest::keyClick(rig_->list(name), Qt::Key_Delete);
+        }
+        QCOMPARE(rig_->field("ed_longueur_zr")->text(), QStringLiteral("2100"));
+        QTRY_VERIFY(!QFile::exists(rig_->journalPath()));
+        // Typing the next zone's length keeps none either.
+        rig_->field("ed_longueur_zr")->setText(QStringLiteral("4500"));
+        QTest::qWait(ZoneJournalKeeper::kGatheringMilliseconds + 200);
+        QCOMPARE(journal(), std::nullopt);
     }
 
     void exportDecides_data() {

@@ -4,8 +4,10 @@
 #include "tests/app/zone_journal_rig.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QLabel>
+#include <QMutex>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +22,8 @@ private:
     std::unique_ptr<ZoneJournalRig> rig_;
     std::unique_ptr<ZoneJournalSession> session_;
     QStringList reported_;
+    // Standard error's lines come from the journal writer's thread too.
+    QMutex reportedMutex_;
 
     // The killed run's zone: three landmarks validated, one comment edited by hand with a
     // no-break space, and the true length typed, not yet corrected.
@@ -32,7 +36,24 @@ private:
         QCOMPARE(file.write(bytes), bytes.size());
     }
 
-    void start() { session_->start(*rig_->window, rig_->dialogs, rig_->application.title()); }
+    // As the program starts its journal, once the window is shown.
+    void start() {
+        if (const std::optional<roadbook::SheetTexts> zone = session_->start(*rig_->window)) {
+            rig_->window->restoreSheet(*zone);
+        }
+        rig_->window->setSheetListener(session_->keep(rig_->window->sheetControls()));
+    }
+
+    QStringList reported() {
+        const QMutexLocker locker(&reportedMutex_);
+        return reported_;
+    }
+
+    // The boxes shown, once the ones that the journal's thread asks for have come.
+    QList<FakeDialogs::Shown> shownBoxes() {
+        QCoreApplication::processEvents();
+        return rig_->dialogs.shown;
+    }
 
     QByteArray fileContent(const QString& path) {
         QFile file(path);
@@ -62,7 +83,10 @@ private slots:
     void init() {
         rig_ = std::make_unique<ZoneJournalRig>();
         session_ = std::make_unique<ZoneJournalSession>(
-            rig_->folder.path(), [this](const QString& line) { reported_.append(line); });
+            rig_->folder.path(), rig_->dialogs, rig_->application.title(), [this](const QString& line) {
+                const QMutexLocker locker(&reportedMutex_);
+                reported_.append(line);
+            });
     }
 
     void cleanup() {
@@ -78,12 +102,12 @@ private slots:
         verifyStartUpStateWith({});
         QVERIFY(!rig_->field("ed_longueur_zr")->isEnabled());
         QVERIFY(!rig_->control<QPushButton>("corriger")->isEnabled());
-        QCOMPARE(reported_, QStringList());
+        QCOMPARE(reported(), QStringList());
         verifyKeepsItsJournal();
     }
 
     void ouiPutsTheZoneBackToBeCorrectedAndExported() {
-        QCOMPARE(roadbook::writeZoneJournal(rig_->journalPath(), kLeftBehind), std::nullopt);
+        QVERIFY(roadbook::writeZoneJournal(rig_->journalPath(), kLeftBehind));
         rig_->dialogs.offerAnswers = {true};
         start();
         QCOMPARE(rig_->dialogs.shown,
@@ -110,26 +134,25 @@ private slots:
     void everyCharacterComesBack() {
         const roadbook::SheetTexts typed{u"\u00A000412\n\n   \n01375"_s,
                                          u"BORNE\u00A0: 12\n\U0001F6A9\n\t\n"_s, "00432\n", u"\u00A02100 "_s};
-        QCOMPARE(roadbook::writeZoneJournal(rig_->journalPath(), typed), std::nullopt);
+        QVERIFY(roadbook::writeZoneJournal(rig_->journalPath(), typed));
         rig_->dialogs.offerAnswers = {true};
         start();
         QCOMPARE(rig_->windowSheet(), typed);
     }
 
     void nonGivesTheZoneUp() {
-        QCOMPARE(roadbook::writeZoneJournal(rig_->journalPath(), kLeftBehind), std::nullopt);
+        QVERIFY(roadbook::writeZoneJournal(rig_->journalPath(), kLeftBehind));
         rig_->dialogs.offerAnswers = {false};
         start();
         QCOMPARE(rig_->dialogs.shown.size(), 1);
         verifyStartUpStateWith({});
-        QVERIFY(!QFile::exists(rig_->journalPath()));
+        QTRY_VERIFY(!QFile::exists(rig_->journalPath()));
         verifyKeepsItsJournal();
     }
 
     void theQuestionCountsTheLandmarks_data() {
         QTest::addColumn<QString>("measured");
         QTest::addColumn<QString>("counted");
-        QTest::newRow("none") << QString() << QStringLiteral("0 repère mesuré");
         QTest::newRow("one") << QStringLiteral("00412\n") << QStringLiteral("1 repère mesuré");
         QTest::newRow("empty lines are not landmarks, spaces are")
             << QStringLiteral("00412\n\n   \n\n01375\n\n") << QStringLiteral("3 repères mesurés");
@@ -140,19 +163,28 @@ private slots:
     void theQuestionCountsTheLandmarks() {
         QFETCH(QString, measured);
         QFETCH(QString, counted);
-        QCOMPARE(roadbook::writeZoneJournal(rig_->journalPath(), {measured, "", "", "2100"}), std::nullopt);
+        QVERIFY(roadbook::writeZoneJournal(rig_->journalPath(), {measured, "", "", "2100"}));
         start();
         QCOMPARE(rig_->dialogs.shown.size(), 1);
         QCOMPARE(rig_->dialogs.shown.front().text,
                  "La zone précédente n'a pas été enregistrée (" + counted + "). Voulez-vous la reprendre ?");
     }
 
+    void aJournalWithoutALandmarkIsNotOfferedAndGoes() {
+        // As earlier versions kept one for the length field alone: "(0 repère mesuré)".
+        QVERIFY(roadbook::writeZoneJournal(rig_->journalPath(), {"\n\n", "POTEAU\n", "", "2100"}));
+        start();
+        QCOMPARE(rig_->dialogs.shown, QList<FakeDialogs::Shown>());
+        verifyStartUpStateWith({});
+        QTRY_VERIFY(!QFile::exists(rig_->journalPath()));
+    }
+
     void aDamagedJournalIsToldOfAndSetAside_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
         QTest::newRow("empty") << QByteArray() << QStringLiteral("le fichier est vide");
-        QTest::newRow("cut short") << roadbook::zoneJournalBytes(kLeftBehind).first(90)
-                                   << QStringLiteral("le fichier est incomplet ou abîmé");
+        QTest::newRow("cut before the first landmark") << roadbook::zoneJournalBytes(kLeftBehind).first(20)
+                                                       << QStringLiteral("le fichier est incomplet ou abîmé");
         QTest::newRow("another version")
             << QByteArray(R"({"format": "FAIREZR zone journal", "version": 2, "zones": []})")
             << QStringLiteral("le journal est de la version 2, ce programme lit la version 1");
@@ -177,17 +209,146 @@ private slots:
         QCOMPARE(fileContent(setAside), bytes);
     }
 
-    void aSecondProgramLeavesTheFirstOnesJournalAlone() {
+    void aDamagedJournalGivesBackWhatCanStillBeRead_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<roadbook::SheetTexts>("salvaged");
+        QTest::addColumn<QString>("counted");
+        const QByteArray whole = roadbook::zoneJournalBytes(kLeftBehind);
+        QTest::newRow("cut inside the comments")
+            << whole.first(whole.indexOf("BORNE"))
+            << roadbook::SheetTexts{kLeftBehind.measuredList, "POTEAU\n", "", ""}
+            << QStringLiteral("3 repères mesurés");
+        QTest::newRow("cut inside the measured list")
+            << whole.first(whole.indexOf("01375") + 3) << roadbook::SheetTexts{"00412\n", "", "", ""}
+            << QStringLiteral("1 repère mesuré");
+        QByteArray badByte = whole;
+        badByte.replace("rocher", "roch\xFF"
+                                  "r");
+        roadbook::SheetTexts replaced = kLeftBehind;
+        replaced.commentList.replace(u"rocher"_s, u"roch\uFFFDr"_s);
+        QTest::newRow("a byte that is not UTF-8 in a comment")
+            << badByte << replaced << QStringLiteral("3 repères mesurés");
+    }
+
+    void aDamagedJournalGivesBackWhatCanStillBeRead() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(roadbook::SheetTexts, salvaged);
+        QFETCH(QString, counted);
+        leaveJournal(bytes);
+        rig_->dialogs.offerAnswers = {true};
+        start();
+        const QString setAside = rig_->journalPath() + ".illisible";
+        QCOMPARE(
+            rig_->dialogs.shown,
+            (QList<FakeDialogs::Shown>{
+                {"message", "fairezr",
+                 "La zone précédente n'a pu être relue qu'en partie : le fichier est incomplet ou abîmé.\n"
+                 "Le journal est gardé sous le nom « " +
+                     QDir::toNativeSeparators(setAside) + " »."},
+                {"offer", "fairezr",
+                 "La zone précédente n'a pas été enregistrée (" + counted +
+                     "). Voulez-vous la reprendre ?"}}));
+        verifyStartUpStateWith(salvaged);
+        // Kept again at once under the journal's own name; the damaged file stays as it was.
+        QTRY_COMPARE(rig_->journal(), std::optional(salvaged));
+        QCOMPARE(fileContent(setAside), bytes);
+    }
+
+    void nonGivesUpWhatADamagedJournalGaveBackAndKeepsTheFile() {
+        const QByteArray cut = roadbook::zoneJournalBytes(kLeftBehind).first(60);
+        leaveJournal(cut);
+        rig_->dialogs.offerAnswers = {false};
+        start();
+        QCOMPARE(rig_->dialogs.shown.size(), 2);
+        verifyStartUpStateWith({});
+        QCOMPARE(fileContent(rig_->journalPath() + ".illisible"), cut);
+        verifyKeepsItsJournal();
+    }
+
+    void temporaryFilesThatAKilledRunLeftAreRemoved() {
+        const QString left = rig_->folder.filePath("zone-journal.json.fairezr-Ab12Cd.tmp");
+        const QString young = rig_->folder.filePath("zone-journal.json.fairezr-Xy34Zt.tmp");
+        for (const QString& path : {left, young}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(path == left ? -3600 : -60),
+                                     QFileDevice::FileModificationTime));
+        }
+        start();
+        QVERIFY(!QFile::exists(left));
+        QVERIFY(QFile::exists(young));
+    }
+
+    void aLockThatTheDiskRefusesStillOffersTheZoneAndIsTriedAgain() {
+        // A folder that holds something stands where the lock file belongs: the system will not
+        // make the file until it is gone.
+        const QString lockPath = roadbook::zoneJournalLockPath(rig_->folder.path());
+        QVERIFY(QDir().mkpath(lockPath + "/dedans"));
+        QVERIFY(roadbook::writeZoneJournal(rig_->journalPath(), kLeftBehind));
+        rig_->dialogs.offerAnswers = {true};
+        start();
+        QCOMPARE(rig_->windowSheet(), kLeftBehind);
+        QTRY_COMPARE(shownBoxes().size(), 2);
+        QCOMPARE(
+            rig_->dialogs.shown.back(),
+            (FakeDialogs::Shown{"message", "fairezr",
+                                ZoneJournalSession::unkeptZoneText(
+                                    rig_->folder.path(), lockPath + " is a folder that cannot be removed")}));
+        QVERIFY(rig_->dialogs.shown.back().text.startsWith(
+            u"La zone en cours n'est pas protégée contre un plantage : le journal de zone ne peut pas être "
+            u"écrit "
+            "dans « "_s));
+        QCOMPARE(reported().size(), 1);
+        QVERIFY2(reported().front().contains(" cannot be kept, its lock cannot be taken: "_L1),
+                 qPrintable(reported().front()));
+
+        QVERIFY(QDir(lockPath).removeRecursively());
+        rig_->landmark(480, QStringLiteral("PONT"));
+        QTRY_COMPARE(rig_->journal(), std::optional(rig_->windowSheet()));
+        QCOMPARE(shownBoxes().size(), 2);
+    }
+
+    void aZoneThatCannotBeKeptIsToldOfOnceInTheRun() {
+        start();
+        // A folder where the journal belongs: no file can take its place.
+        QVERIFY(QDir().mkpath(rig_->journalPath()));
+        rig_->landmark(412, QStringLiteral("POTEAU"));
+        QTRY_COMPARE(shownBoxes().size(), 1);
+        QCOMPARE(rig_->dialogs.shown.front().kind, QStringLiteral("message"));
+        QVERIFY(rig_->dialogs.shown.front().text.startsWith(
+            u"La zone en cours n'est pas protégée contre un plantage : le journal de zone ne peut pas être "
+            u"écrit "
+            "dans « "_s));
+        QVERIFY(rig_->dialogs.shown.front().text.endsWith(
+            u"Le programme réessaie à chaque changement de la zone."_s));
+        QTRY_COMPARE(reported().size(), 1);
+
+        // Kept again once the disk allows, and told again only on standard error when it fails anew.
+        QVERIFY(QDir().rmdir(rig_->journalPath()));
+        rig_->landmark(1375, QStringLiteral("BORNE"));
+        QTRY_COMPARE(rig_->journal(), std::optional(rig_->windowSheet()));
+        QVERIFY(QFile::remove(rig_->journalPath()));
+        QVERIFY(QDir().mkpath(rig_->journalPath()));
+        rig_->landmark(2000, QStringLiteral("PONT"));
+        QTRY_COMPARE(reported().size(), 2);
+        QCOMPARE(shownBoxes().size(), 1);
+    }
+
+    void aSecondProgramLeavesTheFirstOnesJournalAloneAndSaysSo() {
         roadbook::ZoneJournalLock first(roadbook::zoneJournalLockPath(rig_->folder.path()));
-        QCOMPARE(first.take(), roadbook::ZoneJournalLock::Outcome::Taken);
+        QVERIFY(first.take());
         const QByteArray firstOnes = roadbook::zoneJournalBytes(kLeftBehind);
         leaveJournal(firstOnes);
         start();
-        QCOMPARE(rig_->dialogs.shown, QList<FakeDialogs::Shown>());
-        QCOMPARE(reported_.size(), 1);
+        QCOMPARE(rig_->dialogs.shown,
+                 (QList<FakeDialogs::Shown>{
+                     {"message", "fairezr",
+                      "Une autre fenêtre FAIREZR garde déjà le journal de zone : la zone mesurée dans cette "
+                      "fenêtre n'est pas protégée contre un plantage."}}));
+        QCOMPARE(reported().size(), 1);
         QVERIFY2(
-            reported_.front().startsWith("fairezr: another running program keeps the zone journal in "_L1),
-            qPrintable(reported_.front()));
+            reported().front().startsWith("fairezr: another running program keeps the zone journal in "_L1),
+            qPrintable(reported().front()));
         rig_->landmark(480, QStringLiteral("PONT"));
         rig_->dialogs.quitAnswers = {true};
         QVERIFY(rig_->window->close());

@@ -66,6 +66,15 @@ no_window_named() {
     ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1
 }
 
+# no_window_named_within NAME: true once no window named NAME is shown, within 5 s.
+no_window_named_within() {
+    for _ in $(seq 50); do
+        no_window_named "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # measured_list_shows_lines: true when Memo1 shows something on its white background.
 measured_list_shows_lines() {
     ! measured_list_is_empty

@@ -24,7 +24,8 @@ typed_name() { printf '%s' "$1"; }
 . "$(dirname "$0")/zone_journal_flows.sh"
 
 # second_program_leaves_the_journal_alone: a program started while another keeps its journal
-# neither offers that journal nor changes it, not even when it is closed with "&Oui".
+# says so in a box, neither offers that journal nor changes it, not even when it is closed with
+# "&Oui".
 second_program_leaves_the_journal_alone() {
     rm -rf "$journal_folder"
     start_and_find "$work/zone.script" second-first || return
@@ -43,8 +44,17 @@ second_program_leaves_the_journal_alone() {
         sleep 0.1
     done
     check "the second program opens its window" test -n "$second_window"
-    sleep 2
-    check "the second program offers nothing" no_window_named "$program_title"
+    local box
+    box=$(xdotool search --all --onlyvisible --pid "$second_pid" --name "^${program_title}\$" 2>/dev/null | head -n 1) || true
+    for _ in $(seq 100); do
+        [ -n "$box" ] && break
+        sleep 0.1
+        box=$(xdotool search --all --onlyvisible --pid "$second_pid" --name "^${program_title}\$" 2>/dev/null | head -n 1) || true
+    done
+    check "the second program says in a box that its zone is not protected" test -n "$box"
+    screenshot "second-program-zone-not-protected.png"
+    [ -n "$box" ] && xdotool windowactivate --sync "$box" key Return
+    check "the box closes on Enter and nothing is offered" no_window_named_within "$program_title"
     check "the second program says on standard error that it keeps no journal" \
         grep -q '^fairezr: another running program keeps the zone journal in ' "$work/second-stderr.txt"
     window=$second_window

@@ -1,22 +1,30 @@
+#include "roadbook/file_replacement.h"
 #include "roadbook/zone_journal_file.h"
 #include "roadbook/zone_journal_lock.h"
 #include "roadbook/zone_journal_writer.h"
 #include "tests/roadbook/zone_journal_child_sheets.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <ostream>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
+#include <vector>
 
 #ifdef __linux__
+#include "tests/support/failing_system_calls.h"
+#include "tests/support/small_tmpfs.h"
+
 #include <csignal>
 #include <sys/resource.h>
 #endif
@@ -47,6 +55,14 @@ SheetTexts journalSheet(const QString& journalPath) {
     return found->reading.sheet;
 }
 
+// Success, or the failure's reason in the test's message.
+testing::AssertionResult done(const fairezr::Result<void>& result) {
+    if (result) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << result.failure().reason;
+}
+
 void putFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
@@ -75,15 +91,15 @@ protected:
 
 TEST_F(ZoneJournalFileTest, IsWrittenIntoAFolderCreatedForIt) {
     const QString journalPath = zoneJournalPath(dir_.filePath("fairezr/sous-dossier"));
-    EXPECT_EQ(writeZoneJournal(journalPath, kZone), std::nullopt);
+    EXPECT_TRUE(done(writeZoneJournal(journalPath, kZone)));
     EXPECT_EQ(journalSheet(journalPath), kZone);
     EXPECT_EQ(QDir(dir_.filePath("fairezr/sous-dossier")).entryList(QDir::Files | QDir::Hidden),
               QStringList{"zone-journal.json"});
 }
 
 TEST_F(ZoneJournalFileTest, IsRewrittenWhole) {
-    ASSERT_EQ(writeZoneJournal(journal(), kLongerZone), std::nullopt);
-    ASSERT_EQ(writeZoneJournal(journal(), kZone), std::nullopt);
+    ASSERT_TRUE(done(writeZoneJournal(journal(), kLongerZone)));
+    ASSERT_TRUE(done(writeZoneJournal(journal(), kZone)));
     EXPECT_EQ(journalSheet(journal()), kZone);
     EXPECT_EQ(entries(), QStringList{"zone-journal.json"});
 }
@@ -91,9 +107,9 @@ TEST_F(ZoneJournalFileTest, IsRewrittenWhole) {
 TEST_F(ZoneJournalFileTest, AWriteThatFailsSaysWhyAndChangesNothing) {
     // A file where the journal's folder should be: neither the folder nor the journal can be made.
     putFile(dir_.filePath("fairezr"), "un fichier");
-    const std::optional<QString> error = writeZoneJournal(zoneJournalPath(dir_.filePath("fairezr")), kZone);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_FALSE(error->isEmpty());
+    const fairezr::Result<void> written = writeZoneJournal(zoneJournalPath(dir_.filePath("fairezr")), kZone);
+    ASSERT_FALSE(written);
+    EXPECT_FALSE(written.failure().reason.empty());
     EXPECT_EQ(entries(), QStringList{"fairezr"});
     EXPECT_EQ(fileContent(dir_.filePath("fairezr")), "un fichier");
 }
@@ -102,7 +118,7 @@ TEST_F(ZoneJournalFileTest, AWriteThatFailsSaysWhyAndChangesNothing) {
 // The system refuses the write halfway, as a full disk does: files may grow to a few kilobytes
 // only, so that the first bytes of a journal of 2001 landmarks go and the rest is refused.
 TEST_F(ZoneJournalFileTest, AWriteRefusedHalfwayLeavesThePreviousJournalWhole) {
-    ASSERT_EQ(writeZoneJournal(journal(), kZone), std::nullopt);
+    ASSERT_TRUE(done(writeZoneJournal(journal(), kZone)));
     const QByteArray previous = fileContent(journal());
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
@@ -110,12 +126,12 @@ TEST_F(ZoneJournalFileTest, AWriteRefusedHalfwayLeavesThePreviousJournalWhole) {
     // Beyond the limit the system sends SIGXFSZ, which would end the test, and fails the write.
     const auto signalBefore = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::optional<QString> error = writeZoneJournal(journal(), firstChildSheet());
+    const fairezr::Result<void> written = writeZoneJournal(journal(), firstChildSheet());
     setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, signalBefore);
 
-    ASSERT_TRUE(error.has_value());
-    EXPECT_FALSE(error->isEmpty());
+    ASSERT_FALSE(written);
+    EXPECT_FALSE(written.failure().reason.empty());
     EXPECT_EQ(fileContent(journal()), previous);
     EXPECT_EQ(journalSheet(journal()), kZone);
     EXPECT_EQ(entries(), QStringList{"zone-journal.json"});
@@ -123,10 +139,10 @@ TEST_F(ZoneJournalFileTest, AWriteRefusedHalfwayLeavesThePreviousJournalWhole) {
 #endif
 
 TEST_F(ZoneJournalFileTest, IsRemovedAndRemovingNoneIsNoError) {
-    ASSERT_EQ(writeZoneJournal(journal(), kZone), std::nullopt);
-    EXPECT_EQ(removeZoneJournal(journal()), std::nullopt);
+    ASSERT_TRUE(done(writeZoneJournal(journal(), kZone)));
+    EXPECT_TRUE(done(removeZoneJournal(journal())));
     EXPECT_EQ(findZoneJournal(journal()), std::nullopt);
-    EXPECT_EQ(removeZoneJournal(journal()), std::nullopt);
+    EXPECT_TRUE(done(removeZoneJournal(journal())));
     EXPECT_TRUE(entries().isEmpty());
 }
 
@@ -142,10 +158,9 @@ TEST_F(ZoneJournalFileTest, OneThatCannotBeReadSaysWhy) {
 
 TEST_F(ZoneJournalFileTest, ADamagedOneIsSetAsideBesideItselfAndAnEarlierOneKept) {
     putFile(journal(), "{\"format\": \"FAIREZR zone jou");
-    QString error;
-    EXPECT_EQ(setAsideDamagedJournal(journal(), error), journal() + ".illisible");
+    EXPECT_EQ(setAsideDamagedJournal(journal()).value(), journal() + ".illisible");
     putFile(journal(), "");
-    EXPECT_EQ(setAsideDamagedJournal(journal(), error), journal() + ".2.illisible");
+    EXPECT_EQ(setAsideDamagedJournal(journal()).value(), journal() + ".2.illisible");
     EXPECT_EQ(entries(), (QStringList{"zone-journal.json.2.illisible", "zone-journal.json.illisible"}));
     EXPECT_EQ(fileContent(journal() + ".illisible"), "{\"format\": \"FAIREZR zone jou");
     EXPECT_EQ(fileContent(journal() + ".2.illisible"), "");
@@ -155,15 +170,21 @@ QString childProgram() {
     return QDir(QCoreApplication::applicationDirPath()).filePath("zone_journal_child");
 }
 
-// The child in `mode` on the test's folder, once it printed its first line.
-std::unique_ptr<QProcess> startChild(const char* mode, const QString& folder, QByteArray& firstLine) {
+// `program` with `arguments`, once it printed its first line (empty when it printed none).
+std::unique_ptr<QProcess> startProgram(const QString& program, const QStringList& arguments,
+                                       QByteArray& firstLine) {
     auto child = std::make_unique<QProcess>();
     child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child->start(childProgram(), {QString::fromLatin1(mode), folder});
+    child->start(program, arguments);
     while (!child->canReadLine() && child->waitForReadyRead(20000)) {
     }
     firstLine = child->readLine().trimmed();
     return child;
+}
+
+// The child in `mode` on the test's folder, once it printed its first line.
+std::unique_ptr<QProcess> startChild(const char* mode, const QString& folder, QByteArray& firstLine) {
+    return startProgram(childProgram(), {QString::fromLatin1(mode), folder}, firstLine);
 }
 
 void kill(QProcess& child) {
@@ -187,45 +208,178 @@ TEST_F(ZoneJournalFileTest, AWriteKilledHalfwayLeavesAWholeJournal) {
     }
 }
 
+using Refusal = ZoneJournalLock::Refusal;
+
+// What take() gave, for comparisons.
+enum class Taking { Taken, HeldElsewhere, Unavailable };
+
+void PrintTo(Taking taking, std::ostream* stream) {
+    constexpr const char* kNames[] = {"Taken", "HeldElsewhere", "Unavailable"};
+    *stream << kNames[static_cast<int>(taking)];
+}
+
+Taking take(ZoneJournalLock& lock) {
+    const auto taken = lock.take();
+    if (taken) {
+        return Taking::Taken;
+    }
+    EXPECT_FALSE(taken.failure().reason.empty());
+    return taken.failure().kind == Refusal::HeldElsewhere ? Taking::HeldElsewhere : Taking::Unavailable;
+}
+
 TEST_F(ZoneJournalFileTest, TheLockIsHeldByOneProgramAtATime) {
     const auto second = std::make_unique<ZoneJournalLock>(zoneJournalLockPath(folder()));
     {
         ZoneJournalLock first(zoneJournalLockPath(folder()));
-        EXPECT_EQ(first.take(), ZoneJournalLock::Outcome::Taken);
-        EXPECT_EQ(second->take(), ZoneJournalLock::Outcome::HeldElsewhere);
+        EXPECT_EQ(take(first), Taking::Taken);
+        EXPECT_EQ(take(first), Taking::Taken) << "a lock held is kept";
+        EXPECT_EQ(take(*second), Taking::HeldElsewhere);
 
         QByteArray answer;
         const std::unique_ptr<QProcess> child = startChild("lock", folder(), answer);
-        EXPECT_EQ(answer, "held");
+        EXPECT_TRUE(answer.startsWith("held ")) << answer.toStdString();
         kill(*child);
     }
-    EXPECT_EQ(second->take(), ZoneJournalLock::Outcome::Taken);
+    EXPECT_EQ(take(*second), Taking::Taken);
 }
 
 TEST_F(ZoneJournalFileTest, ALockLeftByAKilledProgramIsTakenOver) {
     QByteArray answer;
     const std::unique_ptr<QProcess> child = startChild("lock", folder(), answer);
-    ASSERT_EQ(answer, "locked");
+    ASSERT_TRUE(answer.startsWith("locked ")) << answer.toStdString();
     ZoneJournalLock lock(zoneJournalLockPath(folder()));
-    EXPECT_EQ(lock.take(), ZoneJournalLock::Outcome::HeldElsewhere);
+    EXPECT_EQ(take(lock), Taking::HeldElsewhere);
     kill(*child);
     ASSERT_TRUE(QFile::exists(zoneJournalLockPath(folder()))) << "the killed program's lock is left";
-    EXPECT_EQ(lock.take(), ZoneJournalLock::Outcome::Taken);
+    EXPECT_EQ(take(lock), Taking::Taken);
 }
 
-TEST_F(ZoneJournalFileTest, ALockThatCannotBeMadeSaysWhy) {
-    putFile(dir_.filePath("fairezr"), "un fichier");
-    ZoneJournalLock lock(zoneJournalLockPath(dir_.filePath("fairezr")));
-    EXPECT_EQ(lock.take(), ZoneJournalLock::Outcome::Failed);
-    EXPECT_FALSE(lock.errorText().isEmpty());
+// What a lock file may hold, or what may stand in its place, when no program holds it.
+struct LeftLockCase {
+    const char* name;
+    QByteArray content; // the file's bytes, unless folder
+    enum { File, ReadOnlyFile, EmptyFolder, FullFolder } kind;
+    Taking expected;
+};
+
+std::ostream& operator<<(std::ostream& stream, const LeftLockCase& row) {
+    return stream << row.name;
 }
+
+// An earlier version's lock file: its process number, program name, machine name and ID.
+QByteArray earlierLock(qint64 pid, const QString& machine) {
+    return QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
+           machine.toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n';
+}
+
+const LeftLockCase kLeftLockCases[] = {
+    {"Empty", "", LeftLockCase::File, Taking::Taken},
+    {"Garbage", QByteArray("\x00\xFF\xFE zone\n\n", 10), LeftLockCase::File, Taking::Taken},
+    {"ThisVeryProgramsNumber", earlierLock(QCoreApplication::applicationPid(), QSysInfo::machineHostName()),
+     LeftLockCase::File, Taking::Taken},
+    {"AnotherMachinesRunningProgram", earlierLock(1, QStringLiteral("autre-pc")), LeftLockCase::File,
+     Taking::Taken},
+    {"ReadOnly", earlierLock(1, QSysInfo::machineHostName()), LeftLockCase::ReadOnlyFile, Taking::Taken},
+    {"AnEmptyFolder", "", LeftLockCase::EmptyFolder, Taking::Taken},
+    {"AFolderThatHoldsAFile", "", LeftLockCase::FullFolder, Taking::Unavailable},
+};
+
+class ZoneJournalLeftLockTest : public ZoneJournalFileTest,
+                                public testing::WithParamInterface<LeftLockCase> {};
+
+TEST_P(ZoneJournalLeftLockTest, NeverKeepsTheLockHeld) {
+    // Only a lock that a running program holds through the system counts; what is on the disk
+    // is taken over, or, when the disk will not let it be, tried again later.
+    const LeftLockCase& row = GetParam();
+    const QString lockPath = zoneJournalLockPath(folder());
+    switch (row.kind) {
+    case LeftLockCase::File:
+    case LeftLockCase::ReadOnlyFile:
+        putFile(lockPath, row.content);
+        if (row.kind == LeftLockCase::ReadOnlyFile) {
+            ASSERT_TRUE(QFile::setPermissions(lockPath, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        }
+        break;
+    case LeftLockCase::FullFolder:
+        ASSERT_TRUE(QDir().mkpath(lockPath));
+        putFile(QDir(lockPath).filePath("dedans"), "x");
+        break;
+    case LeftLockCase::EmptyFolder:
+        ASSERT_TRUE(QDir().mkpath(lockPath));
+        break;
+    }
+    ZoneJournalLock lock(lockPath);
+    ASSERT_EQ(take(lock), row.expected);
+    ZoneJournalLock another(lockPath);
+    if (row.expected == Taking::Taken) {
+        EXPECT_EQ(take(another), Taking::HeldElsewhere) << "taken, the lock holds";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZoneJournalLeftLockTest, testing::ValuesIn(kLeftLockCases),
+                         [](const testing::TestParamInfo<LeftLockCase>& info) { return info.param.name; });
+
+TEST_F(ZoneJournalFileTest, ALockThatTheDiskRefusesSaysWhyAndIsTakenOnceItCanBe) {
+    const QString blocked = dir_.filePath("fairezr");
+    putFile(blocked, "un fichier");
+    ZoneJournalLock lock(zoneJournalLockPath(blocked));
+    EXPECT_EQ(take(lock), Taking::Unavailable);
+    EXPECT_FALSE(lock.held());
+    ASSERT_TRUE(QFile::remove(blocked));
+    EXPECT_EQ(take(lock), Taking::Taken);
+    EXPECT_TRUE(lock.held());
+}
+
+#ifdef __linux__
+// A child that takes the lock in a PID namespace of its own, where it is process 1, as the
+// same shortcut started twice gets the same number under Wine, and as a container's program or
+// one started after a reboot may get the number of the program that held the lock before.
+std::unique_ptr<QProcess> startChildAsProcessOne(const QString& folder, QByteArray& answer) {
+    return startProgram(QStringLiteral("unshare"),
+                        {QStringLiteral("--pid"), QStringLiteral("--fork"), QStringLiteral("--kill-child"),
+                         childProgram(), QStringLiteral("lock"), folder},
+                        answer);
+}
+
+TEST_F(ZoneJournalFileTest, AProgramWithTheNumberOfTheDeadHolderTakesTheLock) {
+    QByteArray first;
+    const std::unique_ptr<QProcess> holder = startChildAsProcessOne(folder(), first);
+    if (first.isEmpty()) {
+        GTEST_SKIP() << "no PID namespace here (unshare --pid needs root): "
+                     << holder->readAllStandardError().toStdString();
+    }
+    ASSERT_EQ(first, "locked 1");
+    QByteArray second;
+    const std::unique_ptr<QProcess> meanwhile = startChildAsProcessOne(folder(), second);
+    EXPECT_EQ(second, "held 1") << "a live holder with the same number holds the lock";
+    kill(*meanwhile);
+    kill(*holder);
+
+    // Once the dead holder's lock is gone (the system releases it as the process ends), the
+    // next process 1 takes it.
+    bool released = false;
+    for (int attempt = 0; attempt < 1000 && !released; ++attempt) {
+        ZoneJournalLock probe(zoneJournalLockPath(folder()));
+        released = probe.take().ok();
+        if (!released) {
+            QThread::msleep(10);
+        }
+    }
+    ASSERT_TRUE(released);
+    QByteArray third;
+    const std::unique_ptr<QProcess> next = startChildAsProcessOne(folder(), third);
+    EXPECT_EQ(third, "locked 1");
+    kill(*next);
+}
+#endif
 
 // The lines the writer reports, from its own thread.
 class ReportedLines {
 public:
     ZoneJournalWriter::FailureReport report() {
-        return [this](const QString& line) {
+        return [this](const QString& line, const QString& reason) {
             const std::lock_guard lock(mutex_);
+            EXPECT_FALSE(reason.isEmpty());
             lines_.append(line);
         };
     }
@@ -241,11 +395,13 @@ private:
 
 TEST_F(ZoneJournalFileTest, TheWriterKeepsTheNewestSheetAndRemovesOnRequest) {
     ReportedLines reported;
-    ZoneJournalWriter writer(journal(), reported.report());
+    ZoneJournalLock lock(zoneJournalLockPath(folder()));
+    ZoneJournalWriter writer(journal(), lock, reported.report());
     writer.write(kLongerZone);
     writer.write(kZone);
     writer.waitUntilDone();
     EXPECT_EQ(journalSheet(journal()), kZone);
+    EXPECT_TRUE(lock.held()) << "the writer takes the lock before it writes";
     writer.write(kLongerZone);
     writer.remove();
     writer.waitUntilDone();
@@ -254,8 +410,9 @@ TEST_F(ZoneJournalFileTest, TheWriterKeepsTheNewestSheetAndRemovesOnRequest) {
 }
 
 TEST_F(ZoneJournalFileTest, TheWriterFinishesWhatItWasGivenBeforeItStops) {
+    ZoneJournalLock lock(zoneJournalLockPath(folder()));
     {
-        ZoneJournalWriter writer(journal(), [](const QString&) {});
+        ZoneJournalWriter writer(journal(), lock, [](const QString&, const QString&) {});
         writer.write(kZone);
     }
     EXPECT_EQ(journalSheet(journal()), kZone);
@@ -264,7 +421,8 @@ TEST_F(ZoneJournalFileTest, TheWriterFinishesWhatItWasGivenBeforeItStops) {
 TEST_F(ZoneJournalFileTest, TheWriterReportsAFailureOnceAndTriesAgainAtTheNextSheet) {
     const QString blocked = dir_.filePath("fairezr");
     ReportedLines reported;
-    ZoneJournalWriter writer(zoneJournalPath(blocked), reported.report());
+    ZoneJournalLock lock(zoneJournalLockPath(blocked));
+    ZoneJournalWriter writer(zoneJournalPath(blocked), lock, reported.report());
     putFile(blocked, "un fichier");
     writer.write(kZone);
     writer.waitUntilDone();
@@ -272,7 +430,7 @@ TEST_F(ZoneJournalFileTest, TheWriterReportsAFailureOnceAndTriesAgainAtTheNextSh
     writer.waitUntilDone();
     ASSERT_EQ(reported.lines().size(), 1);
     EXPECT_TRUE(reported.lines().constFirst().startsWith("fairezr: the zone journal "_L1));
-    EXPECT_TRUE(reported.lines().constFirst().contains(" could not be written: "_L1));
+    EXPECT_TRUE(reported.lines().constFirst().contains(" cannot be kept, its lock cannot be taken: "_L1));
 
     ASSERT_TRUE(QFile::remove(blocked));
     writer.write(kZone);
@@ -281,12 +439,130 @@ TEST_F(ZoneJournalFileTest, TheWriterReportsAFailureOnceAndTriesAgainAtTheNextSh
     EXPECT_EQ(reported.lines().size(), 1);
 
     // Failing again after a success is told again.
-    ASSERT_TRUE(QDir(blocked).removeRecursively());
-    putFile(blocked, "un fichier");
+    ASSERT_TRUE(QFile::remove(zoneJournalPath(blocked)));
+    ASSERT_TRUE(QDir().mkdir(zoneJournalPath(blocked)));
     writer.write(kLongerZone);
     writer.waitUntilDone();
-    EXPECT_EQ(reported.lines().size(), 2);
+    ASSERT_EQ(reported.lines().size(), 2);
+    EXPECT_TRUE(reported.lines().constLast().contains(" could not be written: "_L1));
 }
+
+TEST_F(ZoneJournalFileTest, TheWriterWritesNothingWhileAnotherProgramHoldsTheLock) {
+    ZoneJournalLock other(zoneJournalLockPath(folder()));
+    ASSERT_EQ(take(other), Taking::Taken);
+    ReportedLines reported;
+    ZoneJournalLock lock(zoneJournalLockPath(folder()));
+    ZoneJournalWriter writer(journal(), lock, reported.report());
+    writer.write(kZone);
+    writer.waitUntilDone();
+    EXPECT_EQ(findZoneJournal(journal()), std::nullopt);
+    ASSERT_EQ(reported.lines().size(), 1);
+    EXPECT_TRUE(reported.lines().constFirst().startsWith(
+        "fairezr: another running program keeps the zone journal"_L1));
+}
+
+TEST_F(ZoneJournalFileTest, TemporaryFilesThatAKilledRunLeftBesideTheJournalGo) {
+    // This program's, and those of earlier versions, once old enough that no running program
+    // can still be writing them; nothing else.
+    const struct {
+        const char* name;
+        std::chrono::seconds age;
+        bool removed;
+    } files[] = {
+        {"zone-journal.json.fairezr-Ab12Cd.tmp", kLeftTemporaryFileAge, true},
+        {"zone-journal.json.Ab12Cd", std::chrono::hours(3), true},
+        {"zone-journal.json.Xy34Zt", kLeftTemporaryFileAge - std::chrono::seconds(30), false},
+        {"zone-journal.json", std::chrono::hours(3), false},
+        {"zone-journal.json.illisible", std::chrono::hours(3), false},
+        {"zone-journal.json.2.illisible", std::chrono::hours(3), false},
+        {"zone-journal.lock", std::chrono::hours(3), false},
+        {"fairezr.ini", std::chrono::hours(3), false},
+    };
+    QStringList left;
+    for (const auto& file : files) {
+        putFile(dir_.filePath(file.name), "{}");
+        QFile aged(dir_.filePath(file.name));
+        ASSERT_TRUE(aged.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(aged.setFileTime(QDateTime::currentDateTime().addSecs(-file.age.count()),
+                                     QFileDevice::FileModificationTime));
+        if (!file.removed) {
+            left.append(file.name);
+        }
+    }
+    left.sort();
+    EXPECT_EQ(removeJournalFilesLeftBehind(folder()), 2);
+    EXPECT_EQ(entries(), left);
+}
+
+#ifdef __linux__
+// A system call of the journal's write that the kernel fails, as a failing or full disk does.
+struct JournalFaultCase {
+    const char* name;
+    std::vector<long> calls;
+    int error;
+    bool replaced; // only the folder's flush, after the rename, failed
+};
+
+std::ostream& operator<<(std::ostream& stream, const JournalFaultCase& row) {
+    return stream << row.name;
+}
+
+const JournalFaultCase kJournalFaultCases[] = {
+    {"AWriteRefused", {SYS_write}, ENOSPC, false},
+    {"TheFileFlushFails", {SYS_fdatasync}, EIO, false},
+    {"TheCloseFails", {SYS_close}, EIO, false},
+    {"TheRenameFails", test_support::renameSystemCalls(), EIO, false},
+    {"TheFolderFlushFails", {SYS_fsync}, EIO, true},
+};
+
+class ZoneJournalFaultTest : public ZoneJournalFileTest,
+                             public testing::WithParamInterface<JournalFaultCase> {};
+
+TEST_P(ZoneJournalFaultTest, FailsTheWriteAndLeavesThePreviousJournalAndNoTemporaryFile) {
+    const JournalFaultCase& row = GetParam();
+    ASSERT_TRUE(done(writeZoneJournal(journal(), kZone)));
+    std::vector<test_support::FailingSystemCall> failing;
+    for (const long call : row.calls) {
+        failing.push_back({call, row.error});
+    }
+    std::optional<fairezr::Result<void>> written;
+    const std::string refused = test_support::runWithFailingSystemCalls(
+        failing, [&] { written = writeZoneJournal(journal(), kLongerZone); });
+    if (!refused.empty()) {
+        GTEST_SKIP() << refused;
+    }
+    ASSERT_TRUE(written.has_value());
+    EXPECT_FALSE(*written);
+    EXPECT_EQ(journalSheet(journal()), row.replaced ? kLongerZone : kZone);
+    EXPECT_EQ(entries(), QStringList{"zone-journal.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZoneJournalFaultTest, testing::ValuesIn(kJournalFaultCases),
+                         [](const testing::TestParamInfo<JournalFaultCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_F(ZoneJournalFileTest, AFullDiskFailsTheWriteOfASmallJournalAndKeepsThePreviousOne) {
+    // A few landmarks: the whole journal would fit in a write buffer, so that a writer that
+    // buffers learns of the full disk only when it flushes.
+    const QString small = dir_.filePath("petit");
+    test_support::SmallTmpfs tmpfs(small, 64 * 1024);
+    if (!tmpfs.mounted()) {
+        GTEST_SKIP() << tmpfs.error() << ": a full disk cannot be made here";
+    }
+    const QString journalPath = zoneJournalPath(small);
+    ASSERT_TRUE(done(writeZoneJournal(journalPath, kZone)));
+    const QByteArray previous = fileContent(journalPath);
+    test_support::fillUp(small);
+    const fairezr::Result<void> written = writeZoneJournal(journalPath, kLongerZone);
+    ASSERT_FALSE(written);
+    EXPECT_NE(written.failure().reason.find("No space left on device"), std::string::npos)
+        << written.failure().reason;
+    EXPECT_EQ(fileContent(journalPath), previous);
+    EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"remplissage", "zone-journal.json"}));
+}
+#endif
 
 } // namespace
 } // namespace roadbook

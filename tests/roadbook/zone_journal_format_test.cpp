@@ -4,6 +4,7 @@
 #include <ostream>
 #include <QByteArray>
 #include <QString>
+#include <utility>
 
 namespace roadbook {
 
@@ -160,6 +161,78 @@ TEST_P(JournalDamageTest, IsFoundAndToldInFrench) {
 
 INSTANTIATE_TEST_SUITE_P(Table, JournalDamageTest, testing::ValuesIn(kDamageCases),
                          [](const testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+
+// What is still read of a damaged journal: the lists up to the damage, in whole lines.
+struct SalvageCase {
+    const char* name;
+    QByteArray bytes;
+    SheetTexts salvaged;
+};
+
+std::ostream& operator<<(std::ostream& stream, const SalvageCase& row) {
+    return stream << row.name;
+}
+
+// The corrected zone's journal, cut right after `text`'s first appearance.
+QByteArray cutAfter(const QByteArray& text) {
+    const QByteArray bytes = zoneJournalBytes(correctedZone());
+    return bytes.first(bytes.indexOf(text) + text.size());
+}
+
+// The corrected zone's journal with a byte in a comment that is no UTF-8.
+QByteArray withOneBadByte() {
+    return zoneJournalBytes(correctedZone())
+        .replace("INCENDIE", "INC\xFF"
+                             "NDIE");
+}
+
+const SalvageCase kSalvageCases[] = {
+    {"CutInsideTheMeasuredList", cutAfter("00412\\n013"), {"00412\n", "", "", ""}},
+    {"CutInsideTheComments", cutAfter("BORNE INC"), {"00412\n01375\n02000\n", "POTEAU\n", "", ""}},
+    {"CutInsideAnEscape", cutAfter("POTEAU\\"), {"00412\n01375\n02000\n", "", "", ""}},
+    {"CutInsideTheLength",
+     cutAfter("\"ed_longueur_zr\": \"21"),
+     {"00412\n01375\n02000\n", u"POTEAU\nBORNE INCENDIE\nrocher à droite\n"_s, "00432\n01443\n02100\n", ""}},
+    {"CutBeforeTheFormat", cutAfter("\"2100\""), correctedZone()},
+    {"OneCommentWithAByteThatIsNotUtf8",
+     withOneBadByte(),
+     {"00412\n01375\n02000\n", u"POTEAU\nBORNE INC\uFFFDNDIE\nrocher à droite\n"_s, "00432\n01443\n02100\n",
+      "2100"}},
+    {"AnotherFormatCutShort", R"({"Memo1": "00412\n", "format": "road book", "vers)", {}},
+    {"AnotherVersionCutShort",
+     R"({"Memo1": "00412\n", "format": "FAIREZR zone journal", "version": 2, ")",
+     {}},
+    {"ZerosAfterAPowerCut", QByteArray(4096, '\0'), {}},
+    {"PlainText", "00432 POTEAU\r\n01443 BORNE INCENDIE\r\n", {}},
+};
+
+class JournalSalvageTest : public testing::TestWithParam<SalvageCase> {};
+
+TEST_P(JournalSalvageTest, GivesBackTheListsUpToTheDamage) {
+    const JournalReading reading = readZoneJournal(GetParam().bytes);
+    EXPECT_EQ(reading.damage, JournalDamage::Incomplete);
+    EXPECT_EQ(reading.sheet, GetParam().salvaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, JournalSalvageTest, testing::ValuesIn(kSalvageCases),
+                         [](const testing::TestParamInfo<SalvageCase>& info) { return info.param.name; });
+
+// Whole lines of the lists written, in their places, and nothing else, wherever it is cut.
+TEST(JournalSalvageTest, ACutAnywhereGivesBackWholeLinesOfWhatWasWritten) {
+    const SheetTexts sheet = correctedZone();
+    const QByteArray bytes = zoneJournalBytes(sheet);
+    for (qsizetype length = 0; length < bytes.size(); ++length) {
+        const SheetTexts salvaged = readZoneJournal(bytes.first(length)).sheet;
+        for (const auto& [read, written] : {std::pair{&salvaged.measuredList, &sheet.measuredList},
+                                            std::pair{&salvaged.commentList, &sheet.commentList},
+                                            std::pair{&salvaged.correctedList, &sheet.correctedList}}) {
+            EXPECT_TRUE(written->startsWith(*read) && (read->isEmpty() || read->endsWith(u'\n')))
+                << "cut after " << length << " bytes: " << read->toStdString();
+        }
+        EXPECT_TRUE(salvaged.trueLength.isEmpty() || salvaged.trueLength == sheet.trueLength)
+            << "cut after " << length << " bytes";
+    }
+}
 
 TEST(JournalDamageTest, TheFourTextsOfAGoodJournalReadBack) {
     const JournalReading reading = readZoneJournal(journalWith(kVersion1 + kFourTexts));

@@ -1,13 +1,16 @@
+#include "roadbook/file_replacement.h"
 #include "roadbook/zr_file_writer.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
 #include <ostream>
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
@@ -15,11 +18,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <string>
+#include <vector>
 
 #ifdef __linux__
+#include "tests/support/failing_system_calls.h"
+#include "tests/support/small_tmpfs.h"
+
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -30,13 +36,25 @@
 
 namespace roadbook {
 
-// Failure messages name the result instead of showing its bytes.
-void PrintTo(ZrWriteResult result, std::ostream* stream) {
+namespace {
+
+// What a write gave, for comparisons: done, or the kind of its failure.
+enum class Outcome { Written, CannotCreate, WriteFailed };
+
+// Failure messages name the outcome instead of showing its bytes.
+void PrintTo(Outcome outcome, std::ostream* stream) {
     constexpr const char* kNames[] = {"Written", "CannotCreate", "WriteFailed"};
-    *stream << kNames[static_cast<int>(result)];
+    *stream << kNames[static_cast<int>(outcome)];
 }
 
-namespace {
+Outcome outcomeOf(const ZrWriteResult& result) {
+    if (result) {
+        return Outcome::Written;
+    }
+    EXPECT_FALSE(result.failure().reason.empty()) << "a failure without the system's reason";
+    return result.failure().kind == ZrWriteFailure::CannotCreate ? Outcome::CannotCreate
+                                                                 : Outcome::WriteFailed;
+}
 
 const QByteArray kOldContent = "00100 ancien repere\r\n00200 ancien repere\r\n";
 const QByteArray kNewContent = "00432 POTEAU\r\n01443 BORNE INCENDIE\r\n";
@@ -76,7 +94,7 @@ protected:
 
 TEST_F(ZrFileWriterTest, CreatesTheFileWithExactlyTheContent) {
     const QString target = path("zone.txt");
-    EXPECT_EQ(writeZrFile(target, kNewContent), ZrWriteResult::Written);
+    EXPECT_EQ(outcomeOf(writeZrFile(target, kNewContent)), Outcome::Written);
     EXPECT_EQ(contentOf(target), kNewContent);
     EXPECT_EQ(entriesOf(dir_.path()), QStringList{"zone.txt"});
 }
@@ -84,7 +102,7 @@ TEST_F(ZrFileWriterTest, CreatesTheFileWithExactlyTheContent) {
 TEST_F(ZrFileWriterTest, ReplacesAnExistingFileWhole) {
     const QString target = path("zone.txt");
     writeFile(target, kOldContent + kOldContent);
-    EXPECT_EQ(writeZrFile(target, kNewContent), ZrWriteResult::Written);
+    EXPECT_EQ(outcomeOf(writeZrFile(target, kNewContent)), Outcome::Written);
     EXPECT_EQ(contentOf(target), kNewContent);
     EXPECT_EQ(entriesOf(dir_.path()), QStringList{"zone.txt"});
 }
@@ -93,8 +111,8 @@ TEST_F(ZrFileWriterTest, EmptyContentCreatesOrEmptiesTheFile) {
     const QString existing = path("ancienne.txt");
     writeFile(existing, kOldContent);
     const QString created = path("nouvelle.txt");
-    EXPECT_EQ(writeZrFile(existing, QByteArray()), ZrWriteResult::Written);
-    EXPECT_EQ(writeZrFile(created, QByteArray()), ZrWriteResult::Written);
+    EXPECT_EQ(outcomeOf(writeZrFile(existing, QByteArray())), Outcome::Written);
+    EXPECT_EQ(outcomeOf(writeZrFile(created, QByteArray())), Outcome::Written);
     EXPECT_EQ(QFile(existing).size(), 0);
     ASSERT_TRUE(QFile::exists(created));
     EXPECT_EQ(QFile(created).size(), 0);
@@ -107,7 +125,7 @@ TEST_F(ZrFileWriterTest, ReadOnlyFileIsNotReplaced) {
     const QFileDevice::Permissions readOnly =
         QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     ASSERT_TRUE(QFile::setPermissions(target, readOnly));
-    EXPECT_EQ(writeZrFile(target, kNewContent), ZrWriteResult::CannotCreate);
+    EXPECT_EQ(outcomeOf(writeZrFile(target, kNewContent)), Outcome::CannotCreate);
     EXPECT_EQ(contentOf(target), kOldContent);
     constexpr QFileDevice::Permissions kModeBits =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
@@ -121,31 +139,71 @@ TEST_F(ZrFileWriterTest, FileHeldOpenIsReplacedWholeOrKeptWhole) {
     // Windows replaces no file that another handle holds open, as a spreadsheet does with the
     // zone it shows; the writer must then say so and keep the old file, never half-write it.
 #ifdef Q_OS_WIN
-    constexpr ZrWriteResult kExpected = ZrWriteResult::CannotCreate;
+    constexpr Outcome kExpected = Outcome::CannotCreate;
 #else
-    constexpr ZrWriteResult kExpected = ZrWriteResult::Written;
+    constexpr Outcome kExpected = Outcome::Written;
 #endif
     const QString target = path("zone.txt");
     writeFile(target, kOldContent);
     QFile reader(target);
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
-    const ZrWriteResult result = writeZrFile(target, kNewContent);
+    const Outcome result = outcomeOf(writeZrFile(target, kNewContent));
     reader.close();
     EXPECT_EQ(result, kExpected);
-    EXPECT_EQ(contentOf(target), result == ZrWriteResult::Written ? kNewContent : kOldContent);
+    EXPECT_EQ(contentOf(target), result == Outcome::Written ? kNewContent : kOldContent);
     EXPECT_EQ(entriesOf(dir_.path()), QStringList{"zone.txt"});
 }
 
 TEST_F(ZrFileWriterTest, FolderOfThatNameIsNotReplaced) {
     const QString target = path("zone.txt");
     ASSERT_TRUE(QDir().mkdir(target));
-    EXPECT_EQ(writeZrFile(target, kNewContent), ZrWriteResult::CannotCreate);
+    EXPECT_EQ(outcomeOf(writeZrFile(target, kNewContent)), Outcome::CannotCreate);
     EXPECT_TRUE(QFileInfo(target).isDir());
 }
 
 TEST_F(ZrFileWriterTest, MissingFolderCannotBeCreatedIn) {
-    EXPECT_EQ(writeZrFile(path("absent/zone.txt"), kNewContent), ZrWriteResult::CannotCreate);
+    EXPECT_EQ(outcomeOf(writeZrFile(path("absent/zone.txt"), kNewContent)), Outcome::CannotCreate);
     EXPECT_TRUE(entriesOf(dir_.path()).isEmpty());
+}
+
+// Gives `path` a modification time `age` ago.
+void age(const QString& path, std::chrono::seconds age) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-age.count()),
+                                 QFileDevice::FileModificationTime));
+}
+
+TEST_F(ZrFileWriterTest, TemporaryFilesThatAKilledRunLeftInTheFolderGoAtTheNextWrite) {
+    // Those of this program, by their name, once they are old enough that no running program
+    // can still be writing them; nothing else.
+    const struct {
+        const char* name;
+        std::chrono::seconds age;
+        bool removed;
+    } files[] = {
+        {"zone.txt.fairezr-Ab12Cd.tmp", kLeftTemporaryFileAge, true},
+        {"ZR 7 finale.txt.fairezr-zzzzzz.tmp", std::chrono::hours(24 * 40), true},
+        {"zone.txt.fairezr-Xy34Zt.tmp", kLeftTemporaryFileAge - std::chrono::seconds(30), false},
+        {"zone.txt.Ab12Cd", std::chrono::hours(24), false},
+        {"zone.txt.fairezr-Ab12C.tmp", std::chrono::hours(24), false},
+        {"zone.txt.fairezr-Ab12Cd.tmp.txt", std::chrono::hours(24), false},
+        {"releve.txt", std::chrono::hours(24), false},
+    };
+    QStringList left{"zone.txt"};
+    for (const auto& file : files) {
+        writeFile(path(file.name), kOldContent);
+        age(path(file.name), file.age);
+        if (!file.removed) {
+            left.append(file.name);
+        }
+    }
+    ASSERT_TRUE(QDir().mkdir(path("ancien.txt.fairezr-Ab12Cd.tmp")));
+    left.append("ancien.txt.fairezr-Ab12Cd.tmp");
+    left.sort();
+
+    EXPECT_EQ(outcomeOf(writeZrFile(path("zone.txt"), kNewContent)), Outcome::Written);
+    EXPECT_EQ(entriesOf(dir_.path()), left);
 }
 
 #ifdef __linux__
@@ -155,77 +213,29 @@ bool isRoot() {
 
 // The folders that cannot be written and the full disk, which need Linux: Windows has neither
 // the mounts nor a folder mode that stops a file from being created in it. As root they are
-// small tmpfs mounts of the test's own, in a mount namespace of this process where it can have
-// one, so that nothing outlives the process; TearDown unmounts them in any case.
+// small tmpfs mounts of the test's own (test_support::SmallTmpfs).
 class ZrFileWriterOnLinuxTest : public ZrFileWriterTest {
 protected:
-    static void SetUpTestSuite() {
-        if (isRoot() && unshare(CLONE_NEWNS) == 0) {
-            // Keep this process's mounts from propagating back to the system's namespace. Where
-            // "/" is no mount point (a chroot, some containers) that cannot be done, and a mount
-            // made here could show in the system's namespace: the suite skips instead.
-            if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-                skipReason_ = std::string("cannot make the test's mount namespace private (") +
-                              std::strerror(errno) + "); \"/\" is no mount point here (a chroot?)";
-            }
-        }
-    }
-
-    void SetUp() override {
-        ZrFileWriterTest::SetUp();
-        if (skipReason_) {
-            GTEST_SKIP() << *skipReason_;
-        }
-    }
-
     void TearDown() override {
-        if (mountPoint_) {
-            if (umount(mountPoint_->toLocal8Bit().constData()) != 0) {
-                ADD_FAILURE() << "cannot unmount " << mountPoint_->toStdString() << ": "
-                              << std::strerror(errno) << "; detaching it";
-                umount2(mountPoint_->toLocal8Bit().constData(), MNT_DETACH);
-            }
-        }
+        tmpfs_.reset();
         if (lockedFolder_) {
             QFile::setPermissions(*lockedFolder_,
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
     }
 
-    // A folder of its own tmpfs of `size` bytes; false when this process may not mount.
+    // A folder of its own tmpfs of `size` bytes; false when this process may not mount, with
+    // the reason in mountRefusal().
     bool mountTmpfs(const QString& folder, qint64 size) {
-        if (!QDir().mkpath(folder)) {
-            ADD_FAILURE() << "cannot create " << folder.toStdString();
-            return false;
-        }
-        const QByteArray options = "size=" + QByteArray::number(size) + ",mode=0755";
-        if (mount("tmpfs", folder.toLocal8Bit().constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                  options.constData()) != 0) {
-            return false;
-        }
-        mountPoint_ = folder;
-        return true;
+        tmpfs_.emplace(folder, size);
+        return tmpfs_->mounted();
     }
+    const std::string& mountRefusal() const { return tmpfs_->error(); }
 
-    bool remountReadOnly() {
-        return mount("tmpfs", mountPoint_->toLocal8Bit().constData(), nullptr, MS_REMOUNT | MS_RDONLY,
-                     nullptr) == 0;
-    }
+    bool remountReadOnly() { return tmpfs_->remountReadOnly(); }
 
-    // Writes into `folder` until the file system refuses another byte.
-    static void fillUp(const QString& folder) {
-        QFile filler(QDir(folder).filePath("remplissage"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-        while (filler.write("x", 1) == 1) {
-        }
-    }
-
-    std::optional<QString> mountPoint_;
+    std::optional<test_support::SmallTmpfs> tmpfs_;
     std::optional<QString> lockedFolder_;
-    static inline std::optional<std::string> skipReason_;
 };
 
 TEST_F(ZrFileWriterOnLinuxTest, FolderAndFileThatCannotBeWrittenAreKept) {
@@ -233,8 +243,7 @@ TEST_F(ZrFileWriterOnLinuxTest, FolderAndFileThatCannotBeWrittenAreKept) {
     const QString existing = QDir(folder).filePath("zone.txt");
     if (isRoot()) {
         if (!mountTmpfs(folder, 64 * 1024)) {
-            GTEST_SKIP() << "root without the right to mount a tmpfs (" << std::strerror(errno)
-                         << "): an unwritable folder cannot be made here";
+            GTEST_SKIP() << mountRefusal() << ": an unwritable folder cannot be made here";
         }
         writeFile(existing, kOldContent);
         ASSERT_TRUE(remountReadOnly()) << std::strerror(errno);
@@ -245,8 +254,9 @@ TEST_F(ZrFileWriterOnLinuxTest, FolderAndFileThatCannotBeWrittenAreKept) {
         lockedFolder_ = folder;
         ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
-    EXPECT_EQ(writeZrFile(existing, kNewContent), ZrWriteResult::CannotCreate);
-    EXPECT_EQ(writeZrFile(QDir(folder).filePath("nouvelle.txt"), kNewContent), ZrWriteResult::CannotCreate);
+    EXPECT_EQ(outcomeOf(writeZrFile(existing, kNewContent)), Outcome::CannotCreate);
+    EXPECT_EQ(outcomeOf(writeZrFile(QDir(folder).filePath("nouvelle.txt"), kNewContent)),
+              Outcome::CannotCreate);
     EXPECT_EQ(contentOf(existing), kOldContent);
     EXPECT_EQ(entriesOf(folder), QStringList{"zone.txt"});
 }
@@ -257,22 +267,22 @@ TEST_F(ZrFileWriterOnLinuxTest, FullDiskFailsTheWriteAndKeepsTheOldFile) {
     }
     const QString folder = path("plein");
     if (!mountTmpfs(folder, 64 * 1024)) {
-        GTEST_SKIP() << "root without the right to mount a tmpfs (" << std::strerror(errno)
-                     << "): a full disk cannot be made here";
+        GTEST_SKIP() << mountRefusal() << ": a full disk cannot be made here";
     }
     const QString existing = QDir(folder).filePath("zone.txt");
     writeFile(existing, kOldContent);
-    fillUp(folder);
+    test_support::fillUp(folder);
     const QByteArray largeContent = kNewContent.repeated(1000);
 
-    EXPECT_EQ(writeZrFile(existing, largeContent), ZrWriteResult::WriteFailed);
-    EXPECT_EQ(writeZrFile(QDir(folder).filePath("nouvelle.txt"), largeContent), ZrWriteResult::WriteFailed);
+    EXPECT_EQ(outcomeOf(writeZrFile(existing, largeContent)), Outcome::WriteFailed);
+    EXPECT_EQ(outcomeOf(writeZrFile(QDir(folder).filePath("nouvelle.txt"), largeContent)),
+              Outcome::WriteFailed);
     EXPECT_EQ(contentOf(existing), kOldContent);
     EXPECT_EQ(entriesOf(folder), (QStringList{"remplissage", "zone.txt"}));
 
     // With room again the same write goes through: it was the disk that refused.
     ASSERT_TRUE(QFile::remove(QDir(folder).filePath("remplissage")));
-    EXPECT_EQ(writeZrFile(existing, largeContent), ZrWriteResult::Written);
+    EXPECT_EQ(outcomeOf(writeZrFile(existing, largeContent)), Outcome::Written);
     EXPECT_EQ(contentOf(existing), largeContent);
 }
 #endif
@@ -360,12 +370,12 @@ TEST_F(ZrFileWriterTest, FifoIsWrittenToNotReplaced) {
     ASSERT_EQ(mkfifo(nativeName(fifo).constData(), 0600), 0) << std::strerror(errno);
 
     // No reader: the zone has nowhere to go, and the program must not wait for one.
-    EXPECT_EQ(writeZrFile(fifo, kNewContent), ZrWriteResult::CannotCreate);
+    EXPECT_EQ(outcomeOf(writeZrFile(fifo, kNewContent)), Outcome::CannotCreate);
     EXPECT_EQ(fileTypeOf(fifo), S_IFIFO);
 
     // A reader that takes it all, more than the pipe holds at once.
     FifoReader reader(fifo, kLargeContent.size() + 1);
-    EXPECT_EQ(writeZrFile(fifo, kLargeContent), ZrWriteResult::Written);
+    EXPECT_EQ(outcomeOf(writeZrFile(fifo, kLargeContent)), Outcome::Written);
     EXPECT_EQ(reader.stop(), kLargeContent);
     EXPECT_EQ(fileTypeOf(fifo), S_IFIFO);
     EXPECT_EQ(entriesOf(dir_.path()), QStringList{"vers-roadbook"});
@@ -375,7 +385,7 @@ TEST_F(ZrFileWriterTest, FifoWhoseReaderGoesAwayFailsTheWriteAndTheProgramGoesOn
     const QString fifo = path("vers-roadbook");
     ASSERT_EQ(mkfifo(nativeName(fifo).constData(), 0600), 0) << std::strerror(errno);
     FifoReader reader(fifo, 100);
-    EXPECT_EQ(writeZrFile(fifo, kLargeContent), ZrWriteResult::WriteFailed);
+    EXPECT_EQ(outcomeOf(writeZrFile(fifo, kLargeContent)), Outcome::WriteFailed);
     EXPECT_EQ(reader.stop(), kLargeContent.left(100));
     EXPECT_EQ(fileTypeOf(fifo), S_IFIFO);
 }
@@ -384,7 +394,7 @@ struct DeviceFileCase {
     const char* name;
     const char* systemDevice; // the system's own node, used where this process may not make one
     unsigned int minor;       // of the memory devices, major 1
-    ZrWriteResult expected;
+    Outcome expected;
 };
 
 std::ostream& operator<<(std::ostream& stream, const DeviceFileCase& row) {
@@ -392,8 +402,8 @@ std::ostream& operator<<(std::ostream& stream, const DeviceFileCase& row) {
 }
 
 const DeviceFileCase kDeviceFileCases[] = {
-    {"NullDeviceTakesEverything", "/dev/null", 3, ZrWriteResult::Written},
-    {"FullDeviceFailsTheWrite", "/dev/full", 7, ZrWriteResult::WriteFailed},
+    {"NullDeviceTakesEverything", "/dev/null", 3, Outcome::Written},
+    {"FullDeviceFailsTheWrite", "/dev/full", 7, Outcome::WriteFailed},
 };
 
 class ZrDeviceFileTest : public ZrFileWriterTest, public testing::WithParamInterface<DeviceFileCase> {};
@@ -409,7 +419,7 @@ TEST_P(ZrDeviceFileTest, IsWrittenToNotReplaced) {
         }
         device = row.systemDevice;
     }
-    EXPECT_EQ(writeZrFile(device, kNewContent), row.expected);
+    EXPECT_EQ(outcomeOf(writeZrFile(device, kNewContent)), row.expected);
     EXPECT_EQ(fileTypeOf(device), S_IFCHR);
 }
 
@@ -452,10 +462,10 @@ TEST_F(ZrFileWriterTest, FolderWhereNoFileCanBeMadeHasItsWritableFileWrittenInPl
     ASSERT_EQ(chmod(nativeName(folder).constData(), 0500), 0);
     {
         const WithoutOverridingModes modesBindRootToo;
-        EXPECT_EQ(writeZrFile(writable, kNewContent), ZrWriteResult::Written);
-        EXPECT_EQ(writeZrFile(readOnly, kNewContent), ZrWriteResult::CannotCreate);
-        EXPECT_EQ(writeZrFile(QDir(folder).filePath("nouvelle.txt"), kNewContent),
-                  ZrWriteResult::CannotCreate);
+        EXPECT_EQ(outcomeOf(writeZrFile(writable, kNewContent)), Outcome::Written);
+        EXPECT_EQ(outcomeOf(writeZrFile(readOnly, kNewContent)), Outcome::CannotCreate);
+        EXPECT_EQ(outcomeOf(writeZrFile(QDir(folder).filePath("nouvelle.txt"), kNewContent)),
+                  Outcome::CannotCreate);
     }
     ASSERT_EQ(chmod(nativeName(folder).constData(), 0700), 0);
     EXPECT_EQ(contentOf(writable), kNewContent);
@@ -489,7 +499,7 @@ TEST_P(ZrFileLinkTest, IsFollowedAndStaysALink) {
     }
     const QString link = path("raccourci.txt");
     ASSERT_TRUE(QFile::link("zones/zone.txt", link));
-    EXPECT_EQ(writeZrFile(link, kNewContent), ZrWriteResult::Written);
+    EXPECT_EQ(outcomeOf(writeZrFile(link, kNewContent)), Outcome::Written);
     EXPECT_EQ(fileTypeOf(link), S_IFLNK);
     EXPECT_EQ(contentOf(target), kNewContent);
     EXPECT_EQ(entriesOf(path("zones")), QStringList{"zone.txt"});
@@ -517,8 +527,8 @@ LinksNotToFollow plantLinks(const QString& folder, const QString& target, const 
 
 // The writer follows neither link, and nothing behind them changes.
 void expectNeitherFollowed(const LinksNotToFollow& links) {
-    EXPECT_EQ(writeZrFile(links.toTarget, kNewContent), ZrWriteResult::CannotCreate);
-    EXPECT_EQ(writeZrFile(links.toNothing, kNewContent), ZrWriteResult::CannotCreate);
+    EXPECT_EQ(outcomeOf(writeZrFile(links.toTarget, kNewContent)), Outcome::CannotCreate);
+    EXPECT_EQ(outcomeOf(writeZrFile(links.toNothing, kNewContent)), Outcome::CannotCreate);
     EXPECT_EQ(contentOf(links.target), kOldContent);
     EXPECT_FALSE(QFile::exists(links.nothing));
     EXPECT_EQ(fileTypeOf(links.toTarget), S_IFLNK);
@@ -532,7 +542,7 @@ TEST_F(ZrFileWriterOnLinuxTest, LinksTheKernelDoesNotFollowAreRefused) {
     }
     const QString folder = path("sans-liens");
     if (!mountTmpfs(folder, 64 * 1024)) {
-        GTEST_SKIP() << "root without the right to mount a tmpfs (" << std::strerror(errno) << ")";
+        GTEST_SKIP() << mountRefusal();
     }
     ASSERT_EQ(mount(nullptr, nativeName(folder).constData(), nullptr,
                     MS_REMOUNT | MS_BIND | MS_NOSUID | MS_NODEV | MS_NOSYMFOLLOW, nullptr),
@@ -561,6 +571,55 @@ TEST_F(ZrFileWriterTest, LinkOfAnotherUserInStickyFolderIsRefusedWhereTheKernelP
     ASSERT_EQ(lchown(nativeName(planted.toNothing).constData(), kAnotherUser, kAnotherUser), 0);
     expectNeitherFollowed(planted);
 }
+
+// A system call of the write that the kernel fails, as a failing or full disk fails it.
+struct InjectedFaultCase {
+    const char* name;
+    std::vector<long> calls;
+    int error;
+    Outcome expected;
+    bool replaced; // the new content is in place: only the folder's flush, after the rename, failed
+};
+
+std::ostream& operator<<(std::ostream& stream, const InjectedFaultCase& row) {
+    return stream << row.name;
+}
+
+const InjectedFaultCase kInjectedFaultCases[] = {
+    {"AWriteRefused", {SYS_write}, ENOSPC, Outcome::WriteFailed, false},
+    {"TheFileFlushFails", {SYS_fdatasync}, EIO, Outcome::WriteFailed, false},
+    {"TheCloseFails", {SYS_close}, EIO, Outcome::WriteFailed, false},
+    {"TheRenameFails", test_support::renameSystemCalls(), EIO, Outcome::CannotCreate, false},
+    {"TheFolderFlushFails", {SYS_fsync}, EIO, Outcome::WriteFailed, true},
+    {"TheFileSystemHasNoFolderFlush", {SYS_fsync}, EINVAL, Outcome::Written, true},
+};
+
+class ZrFileInjectedFaultTest : public ZrFileWriterTest,
+                                public testing::WithParamInterface<InjectedFaultCase> {};
+
+TEST_P(ZrFileInjectedFaultTest, IsReportedAndLeavesTheOldFileAndNoTemporaryFile) {
+    const InjectedFaultCase& row = GetParam();
+    const QString target = path("zone.txt");
+    writeFile(target, kOldContent);
+    std::vector<test_support::FailingSystemCall> failing;
+    for (const long call : row.calls) {
+        failing.push_back({call, row.error});
+    }
+    std::optional<Outcome> outcome;
+    const std::string refused = test_support::runWithFailingSystemCalls(
+        failing, [&] { outcome = outcomeOf(writeZrFile(target, kNewContent)); });
+    if (!refused.empty()) {
+        GTEST_SKIP() << refused;
+    }
+    EXPECT_EQ(outcome, row.expected);
+    EXPECT_EQ(contentOf(target), row.replaced ? kNewContent : kOldContent);
+    EXPECT_EQ(entriesOf(dir_.path()), QStringList{"zone.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZrFileInjectedFaultTest, testing::ValuesIn(kInjectedFaultCases),
+                         [](const testing::TestParamInfo<InjectedFaultCase>& info) {
+                             return info.param.name;
+                         });
 #endif
 
 // A device that takes at most `capacity` bytes, `piece` bytes a write at most, then fails.
@@ -593,7 +652,7 @@ struct DeviceCase {
     const char* name;
     qint64 capacity;
     qint64 piece;
-    ZrWriteResult expected;
+    Outcome expected;
 };
 
 std::ostream& operator<<(std::ostream& stream, const DeviceCase& row) {
@@ -604,12 +663,12 @@ constexpr qint64 kWhole = std::numeric_limits<qint64>::max();
 const qint64 kNewSize = kNewContent.size();
 
 const DeviceCase kDeviceCases[] = {
-    {"TakesAllAtOnce", kWhole, kWhole, ZrWriteResult::Written},
-    {"TakesAllInSmallPieces", kNewSize, 7, ZrWriteResult::Written},
-    {"TakesNothing", 0, kWhole, ZrWriteResult::WriteFailed},
-    {"FailsAfterTenBytes", 10, kWhole, ZrWriteResult::WriteFailed},
-    {"FailsAfterTenBytesInPieces", 10, 3, ZrWriteResult::WriteFailed},
-    {"FailsOneByteShort", kNewSize - 1, kWhole, ZrWriteResult::WriteFailed},
+    {"TakesAllAtOnce", kWhole, kWhole, Outcome::Written},
+    {"TakesAllInSmallPieces", kNewSize, 7, Outcome::Written},
+    {"TakesNothing", 0, kWhole, Outcome::WriteFailed},
+    {"FailsAfterTenBytes", 10, kWhole, Outcome::WriteFailed},
+    {"FailsAfterTenBytesInPieces", 10, 3, Outcome::WriteFailed},
+    {"FailsOneByteShort", kNewSize - 1, kWhole, Outcome::WriteFailed},
 };
 
 class ZrContentDeviceTest : public testing::TestWithParam<DeviceCase> {};
@@ -618,7 +677,7 @@ TEST_P(ZrContentDeviceTest, ReportsAShortWrite) {
     const DeviceCase& row = GetParam();
     FailingDevice device(row.capacity, row.piece);
     ASSERT_TRUE(device.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    EXPECT_EQ(writeZrContent(device, kNewContent), row.expected);
+    EXPECT_EQ(outcomeOf(writeZrContent(device, kNewContent)), row.expected);
     EXPECT_EQ(device.taken(), kNewContent.left(row.capacity));
 }
 
@@ -627,10 +686,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ZrContentDeviceTest, testing::ValuesIn(kDeviceCa
 
 TEST(ZrWriteErrorTextTest, NamesTheFileOrTheStream) {
     const QString name = "/home/pilote/ZR 12 %1.txt";
-    EXPECT_EQ(zrWriteErrorText(ZrWriteResult::CannotCreate, name),
+    EXPECT_EQ(zrWriteErrorText(ZrWriteFailure::CannotCreate, name),
               u"Impossible de créer le fichier /home/pilote/ZR 12 %1.txt");
-    EXPECT_EQ(zrWriteErrorText(ZrWriteResult::WriteFailed, name), u"Erreur d'écriture dans le flux");
-    EXPECT_TRUE(zrWriteErrorText(ZrWriteResult::Written, name).isEmpty());
+    EXPECT_EQ(zrWriteErrorText(ZrWriteFailure::WriteFailed, name), u"Erreur d'écriture dans le flux");
 }
 
 } // namespace

@@ -1,0 +1,159 @@
+#include "roadbook/file_replacement.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace roadbook {
+
+namespace {
+
+using Failed = fairezr::Failure<ReplacementStep>;
+
+std::string systemReason(const QString& what, int error) {
+    return what.toStdString() + ": " + std::generic_category().message(error);
+}
+
+Failed failed(ReplacementStep step, const QString& what, int error) {
+    return Failed{step, systemReason(what, error)};
+}
+
+QString sixRandomCharacters() {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString unique;
+    for (int character = 0; character < 6; ++character) {
+        unique += QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(int(sizeof kAlphabet) - 1)]);
+    }
+    return unique;
+}
+
+// Every byte of `content` to `descriptor`; a write that takes none is a full disk.
+fairezr::Result<void, ReplacementStep> writeAll(int descriptor, const QByteArray& content,
+                                                const QString& name) {
+    qsizetype written = 0;
+    while (written < content.size()) {
+        const auto wanted = static_cast<size_t>(std::min<qsizetype>(content.size() - written, SSIZE_MAX));
+        const ssize_t step = ::write(descriptor, content.constData() + written, wanted);
+        if (step < 0 && errno == EINTR) {
+            continue;
+        }
+        if (step <= 0) {
+            return failed(ReplacementStep::Write, QStringLiteral("write %1").arg(name),
+                          step < 0 ? errno : ENOSPC);
+        }
+        written += step;
+    }
+    return {};
+}
+
+// The data on the disk, then the descriptor closed, each checked: a write the system took into
+// its cache may yet fail on its way to the disk, and the flush is where that shows.
+fairezr::Result<void, ReplacementStep> flushAndClose(int descriptor, const QString& name) {
+    if (fdatasync(descriptor) != 0) {
+        const int error = errno;
+        close(descriptor);
+        return failed(ReplacementStep::Write, QStringLiteral("fdatasync %1").arg(name), error);
+    }
+    // Linux closes the descriptor even when close() is interrupted; the data is on the disk.
+    if (close(descriptor) != 0 && errno != EINTR) {
+        return failed(ReplacementStep::Write, QStringLiteral("close %1").arg(name), errno);
+    }
+    return {};
+}
+
+fairezr::Result<void, ReplacementStep> writeInPlace(const QString& path, const QByteArray& content) {
+    const QByteArray name = QFile::encodeName(path);
+    const int descriptor = open(name.constData(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return failed(ReplacementStep::Create, QStringLiteral("open %1").arg(path), errno);
+    }
+    if (auto written = writeAll(descriptor, content, path); !written) {
+        close(descriptor);
+        return written;
+    }
+    return flushAndClose(descriptor, path);
+}
+
+} // namespace
+
+fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QByteArray& content,
+                                                   InPlace inPlace) {
+    const QFileInfo target(path);
+    const QString folder = target.absolutePath();
+    const QByteArray targetName = QFile::encodeName(path);
+    struct stat existing {};
+    const bool exists = stat(targetName.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+
+    QString temporary;
+    QByteArray temporaryName;
+    int descriptor = -1;
+    // O_EXCL: a name that is taken, by anything, is never written through.
+    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+        temporary =
+            QStringLiteral("%1/%2").arg(folder, temporaryFileName(target.fileName(), sixRandomCharacters()));
+        temporaryName = QFile::encodeName(temporary);
+        descriptor =
+            open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (descriptor < 0) {
+        const int error = errno;
+        if (inPlace == InPlace::WhereTheFolderTakesNoNewFile && exists &&
+            (error == EACCES || error == EPERM)) {
+            return writeInPlace(path, content);
+        }
+        return failed(ReplacementStep::Create, QStringLiteral("cannot make a file in %1").arg(folder), error);
+    }
+    if (exists) {
+        // Where the file system keeps no permissions of its own (FAT), it refuses; nothing is lost.
+        static_cast<void>(fchmod(descriptor, existing.st_mode & 0777));
+    }
+    auto written = writeAll(descriptor, content, temporary);
+    if (!written) {
+        close(descriptor);
+    } else {
+        written = flushAndClose(descriptor, temporary);
+    }
+    if (!written) {
+        unlink(temporaryName.constData());
+        return written;
+    }
+    if (rename(temporaryName.constData(), targetName.constData()) != 0) {
+        const int error = errno;
+        unlink(temporaryName.constData());
+        return failed(ReplacementStep::Rename, QStringLiteral("rename %1 to %2").arg(temporary, path), error);
+    }
+    if (auto flushed = flushFolder(folder); !flushed) {
+        return Failed{ReplacementStep::FlushFolder, flushed.failure().reason};
+    }
+    return {};
+}
+
+fairezr::Result<void> flushFolder(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    const int descriptor = open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno == EACCES) {
+            return {};
+        }
+        return fairezr::Failure<>{systemReason(QStringLiteral("open %1").arg(folder), errno)};
+    }
+    const int flushed = fsync(descriptor);
+    const int error = errno;
+    close(descriptor);
+    // EINVAL: the file system has no flush for folders.
+    if (flushed != 0 && error != EINVAL && error != EOPNOTSUPP) {
+        return fairezr::Failure<>{systemReason(QStringLiteral("fsync %1").arg(folder), error)};
+    }
+    return {};
+}
+
+} // namespace roadbook

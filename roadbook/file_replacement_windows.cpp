@@ -1,0 +1,139 @@
+#include "roadbook/file_replacement.h"
+
+#include <algorithm>
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <string>
+#include <windows.h>
+
+namespace roadbook {
+
+namespace {
+
+using Failed = fairezr::Failure<ReplacementStep>;
+
+// The name as the system's calls take it: backslashes, and the long-path prefix where the name
+// is longer than the classic limit.
+std::wstring nativeName(const QString& path) {
+    QString name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (name.size() >= MAX_PATH && !name.startsWith(QStringLiteral("\\\\"))) {
+        name.prepend(QStringLiteral("\\\\?\\"));
+    }
+    return name.toStdWString();
+}
+
+std::string systemReason(const QString& what, DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const QString message = length > 0 ? QString::fromWCharArray(text, int(length)).trimmed()
+                                       : QStringLiteral("error %1").arg(error);
+    LocalFree(text);
+    return (what + QStringLiteral(": ") + message).toStdString();
+}
+
+Failed failed(ReplacementStep step, const QString& what, DWORD error) {
+    return Failed{step, systemReason(what, error)};
+}
+
+QString sixRandomCharacters() {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString unique;
+    for (int character = 0; character < 6; ++character) {
+        unique += QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(int(sizeof kAlphabet) - 1)]);
+    }
+    return unique;
+}
+
+// Every byte to the file, then its buffers flushed to the disk and the handle closed, each
+// checked; the handle is closed in every case.
+fairezr::Result<void, ReplacementStep> writeFlushAndClose(HANDLE file, const QByteArray& content,
+                                                          const QString& name) {
+    qsizetype written = 0;
+    while (written < content.size()) {
+        const auto wanted = static_cast<DWORD>(std::min<qsizetype>(content.size() - written, 1 << 30));
+        DWORD step = 0;
+        if (!WriteFile(file, content.constData() + written, wanted, &step, nullptr) || step == 0) {
+            const DWORD error =
+                step == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError();
+            CloseHandle(file);
+            return failed(ReplacementStep::Write, QStringLiteral("WriteFile %1").arg(name), error);
+        }
+        written += step;
+    }
+    if (!FlushFileBuffers(file)) {
+        const DWORD error = GetLastError();
+        CloseHandle(file);
+        return failed(ReplacementStep::Write, QStringLiteral("FlushFileBuffers %1").arg(name), error);
+    }
+    if (!CloseHandle(file)) {
+        return failed(ReplacementStep::Write, QStringLiteral("CloseHandle %1").arg(name), GetLastError());
+    }
+    return {};
+}
+
+fairezr::Result<void, ReplacementStep> writeInPlace(const QString& path, const QByteArray& content) {
+    const HANDLE file = CreateFileW(nativeName(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return failed(ReplacementStep::Create, QStringLiteral("CreateFile %1").arg(path), GetLastError());
+    }
+    return writeFlushAndClose(file, content, path);
+}
+
+} // namespace
+
+fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QByteArray& content,
+                                                   InPlace inPlace) {
+    const QFileInfo target(path);
+    const QString folder = target.absolutePath();
+    const std::wstring targetName = nativeName(path);
+    const DWORD attributes = GetFileAttributesW(targetName.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+
+    QString temporary;
+    std::wstring temporaryName;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    DWORD error = ERROR_SUCCESS;
+    // CREATE_NEW: a name that is taken, by anything, is never written through.
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary =
+            QStringLiteral("%1/%2").arg(folder, temporaryFileName(target.fileName(), sixRandomCharacters()));
+        temporaryName = nativeName(temporary);
+        file = CreateFileW(temporaryName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        error = GetLastError();
+        if (file == INVALID_HANDLE_VALUE && error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            break;
+        }
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        if (inPlace == InPlace::WhereTheFolderTakesNoNewFile && exists && error == ERROR_ACCESS_DENIED) {
+            return writeInPlace(path, content);
+        }
+        return failed(ReplacementStep::Create, QStringLiteral("cannot make a file in %1").arg(folder), error);
+    }
+    if (auto written = writeFlushAndClose(file, content, temporary); !written) {
+        DeleteFileW(temporaryName.c_str());
+        return written;
+    }
+    // Write-through: the call returns once the new name is on the disk, which is what flushing
+    // the folder does elsewhere; Windows has no flush of a folder for a program.
+    if (!MoveFileExW(temporaryName.c_str(), targetName.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = GetLastError();
+        DeleteFileW(temporaryName.c_str());
+        return failed(ReplacementStep::Rename, QStringLiteral("MoveFileEx %1 to %2").arg(temporary, path),
+                      error);
+    }
+    return {};
+}
+
+fairezr::Result<void> flushFolder(const QString&) {
+    // Windows gives a program no flush of a folder; the renames here ask for write-through.
+    return {};
+}
+
+} // namespace roadbook

@@ -1,0 +1,63 @@
+#include "roadbook/zone_journal_lock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <windows.h>
+
+namespace roadbook {
+
+namespace {
+
+QString systemMessage(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const QString message = length > 0 ? QString::fromWCharArray(text, int(length)).trimmed()
+                                       : QStringLiteral("error %1").arg(error);
+    LocalFree(text);
+    return message;
+}
+
+} // namespace
+
+fairezr::Result<ZoneJournalLock::Handle, ZoneJournalLock::Refusal>
+ZoneJournalLock::lockFile(const QString& path) {
+    const std::wstring name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdWString();
+    const auto refusal = [&path](Refusal kind, const char* call, DWORD error) {
+        return fairezr::Failure<Refusal>{kind, QStringLiteral("%1 %2: %3")
+                                                   .arg(QString::fromLatin1(call), path, systemMessage(error))
+                                                   .toStdString()};
+    };
+    constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShared, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+        // A lock file left read-only locks all the same.
+        file = CreateFileW(name.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // Earlier versions hold their lock file open, shared for reading only.
+        return refusal(error == ERROR_SHARING_VIOLATION ? Refusal::HeldElsewhere : Refusal::Unavailable,
+                       "CreateFile", error);
+    }
+    OVERLAPPED whole{};
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
+        const DWORD error = GetLastError();
+        CloseHandle(file);
+        return refusal(error == ERROR_LOCK_VIOLATION ? Refusal::HeldElsewhere : Refusal::Unavailable,
+                       "LockFileEx", error);
+    }
+    return reinterpret_cast<Handle>(file);
+}
+
+void ZoneJournalLock::unlockFile(Handle handle) {
+    const HANDLE file = reinterpret_cast<HANDLE>(handle);
+    OVERLAPPED whole{};
+    UnlockFileEx(file, 0, 1, 0, &whole);
+    CloseHandle(file);
+}
+
+} // namespace roadbook
