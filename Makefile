@@ -35,14 +35,7 @@ sim: build
 	$(BUILD)/bin/fairezr-sim
 
 test: build test-asan
-	$(XVFB) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE desktops
-
-# The window on other desktops: other window managers, panels, scales, a Wayland compositor.
-# Their packages are installed by this target alone.
-.PHONY: test-desktops
-test-desktops: build
-	@tools/install-packages.sh tests/desktop/desktops-packages.txt
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L desktops
+	$(XVFB) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 test-unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
@@ -60,7 +53,7 @@ MULTI_CONFIG_BUILD ?= build-multi-config
 test-multi-config: deps
 	cmake -S . -B $(MULTI_CONFIG_BUILD) -G "Ninja Multi-Config" -DFAIREZR_WERROR=$(FAIREZR_WERROR)
 	cmake --build $(MULTI_CONFIG_BUILD) --config $(BUILD_TYPE) -j $(JOBS)
-	$(XVFB) ctest --test-dir $(MULTI_CONFIG_BUILD) -C $(BUILD_TYPE) --output-on-failure -j $(JOBS) -LE desktops
+	$(XVFB) ctest --test-dir $(MULTI_CONFIG_BUILD) -C $(BUILD_TYPE) --output-on-failure -j $(JOBS)
 
 # The sources against .clang-format, and every shell script under shellcheck.
 lint: deps
@@ -80,6 +73,13 @@ test-hid: build
 # The Windows build, cross-compiled with mingw-w64 and tested under Wine.
 windows:
 	tools/windows/build.sh
+
+# The Windows program against real kernel HID devices: fairezr.exe under Wine, in a virtual
+# machine. Builds the Windows programs first (without make windows' tests).
+.PHONY: test-hid-windows
+test-hid-windows: build
+	tools/windows/build.sh --programs-only
+	tests/wine_vm/run.sh $(BUILD) build-windows
 
 package: build
 	cmake --build $(BUILD) --target package

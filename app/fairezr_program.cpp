@@ -17,7 +17,6 @@ FairezrProgram::FairezrProgram(int& argc, char** argv, sensor::HidAccess& hid)
                          [](const QString& line) { std::cerr << line.toStdString() << std::endl; });
     fontConfiguration_.wait();
     fiche_mere_.emplace(application_, hid, dialogs_);
-    dialogs_.ownBoxesBy(*fiche_mere_);
 }
 
 int FairezrProgram::exec() {

@@ -4,6 +4,7 @@
 #include "app/missing_french_translations.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 

@@ -9,8 +9,8 @@ namespace {
 
 // A box with a single OK button that Enter and Escape both answer. The text is shown as it
 // stands: a file name such as "<b>x</b>.txt" is no markup.
-void showOkBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text) {
-    QMessageBox box(icon, caption, text, QMessageBox::NoButton, owner);
+void showOkBox(QMessageBox::Icon icon, const QString& caption, const QString& text) {
+    QMessageBox box(icon, caption, text);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -22,17 +22,16 @@ void showOkBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, c
 } // namespace
 
 void QtDialogs::showMessage(const QString& caption, const QString& text) {
-    showOkBox(owner_, QMessageBox::NoIcon, caption, text);
+    showOkBox(QMessageBox::NoIcon, caption, text);
 }
 
 void QtDialogs::showError(const QString& caption, const QString& text) {
-    showOkBox(owner_, QMessageBox::Critical, caption, text);
+    showOkBox(QMessageBox::Critical, caption, text);
 }
 
 bool QtDialogs::confirmQuit() {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Avertissement"),
-                    QStringLiteral("Etes-vous sûr de vouloir quitter l'application ?"), QMessageBox::NoButton,
-                    owner_);
+                    QStringLiteral("Etes-vous sûr de vouloir quitter l'application ?"));
     box.setWindowModality(Qt::ApplicationModal);
     QPushButton* yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
@@ -58,7 +57,7 @@ bool QtDialogs::offerZoneBack(QWidget& window, const QString& caption, const QSt
 }
 
 std::optional<QString> QtDialogs::chooseSaveFileName(const SaveDialogSettings& settings) {
-    QFileDialog dialog(owner_);
+    QFileDialog dialog;
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

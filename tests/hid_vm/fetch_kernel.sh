@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Prints the folder that holds the guest kernel: vmlinux (uncompressed) and the modules of the
 # two fixtures: the HID core, uhid and hid-generic; the USB core, usbhid, and the USB gadget
-# stack (udc-core, configfs, libcomposite, usb_f_hid, dummy_hcd). The kernel is Debian's
-# current linux-image-amd64, downloaded and unpacked (never installed) once per package
-# version into the user's cache.
+# stack (udc-core, configfs, libcomposite, usb_f_hid, dummy_hcd); and those with which
+# tests/wine_vm's guest lays its root over the host's: virtio's PCI transport, 9p, overlayfs.
+# The kernel is Debian's current linux-image-amd64, downloaded and unpacked (never installed)
+# once per package version into the user's cache.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/fairezr-hid-vm
-modules=(hid uhid hid-generic usb-common usbcore usbhid udc-core configfs libcomposite usb_f_hid dummy_hcd)
+modules=(hid uhid hid-generic usb-common usbcore usbhid udc-core configfs libcomposite usb_f_hid dummy_hcd
+    virtio_ring virtio virtio_pci_modern_dev virtio_pci_legacy_dev virtio_pci 9pnet 9pnet_virtio netfs fscache 9p
+    overlay)
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 

@@ -111,7 +111,7 @@ void UhidDevice::unplug() {
 // The kernel tells no event when the node is made: it is looked for.
 bool UhidDevice::waitListed(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!listed()) {
+    while (!node()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
@@ -122,17 +122,21 @@ bool UhidDevice::waitListed(std::chrono::milliseconds timeout) {
 
 // Once its /dev node exists, opening the hidraw node waits in the kernel until the node is
 // ready, so the node's presence is enough.
-bool UhidDevice::listed() const {
+std::optional<std::string> UhidDevice::node() const {
     std::error_code error;
-    for (const auto& node : std::filesystem::directory_iterator("/sys/class/hidraw", error)) {
-        std::ifstream uevent(node.path() / "device" / "uevent");
+    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/hidraw", error)) {
+        std::ifstream uevent(entry.path() / "device" / "uevent");
         for (std::string line; std::getline(uevent, line);) {
             if (line == "HID_PHYS=" + phys_) {
-                return std::filesystem::exists("/dev" / node.path().filename(), error);
+                const std::filesystem::path node = "/dev" / entry.path().filename();
+                if (!std::filesystem::exists(node, error)) {
+                    return std::nullopt;
+                }
+                return node.string();
             }
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 bool UhidDevice::waitOpened(std::chrono::milliseconds timeout) {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -44,6 +45,8 @@ public:
     bool waitListed(std::chrono::milliseconds timeout);
     // Whether its hidraw node is open, by the deadline.
     bool waitOpened(std::chrono::milliseconds timeout);
+    // Its hidraw node (/dev/hidrawN) while that exists, in sysfs and in /dev.
+    std::optional<std::string> node() const;
 
     // Sends one input report, report ID first when the descriptor has one. Any thread; returns
     // false when the kernel refuses it, as it does once the device is pulled out.
@@ -52,7 +55,6 @@ public:
 private:
     void serveKernelRequests();
     void handleKernelEvent();
-    bool listed() const;
 
     UhidIdentity identity_;
     std::string phys_; // unique to this object: tells its hidraw node apart in sysfs

@@ -1,11 +1,15 @@
 // The backend of the system the tests run on, as the program makes it, and the access layer on
-// it: whatever this machine has attached; no HID device is needed.
+// it: whatever this machine has attached; no HID device is needed, unless the machine declares
+// one (attached_device.h).
 #include "sensor/access/system_hid_access.h"
 #include "sensor/access/system_hid_backend.h"
+#include "tests/sensor/attached_device.h"
 #include "tests/support/recording_target.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,7 +47,8 @@ TEST(SystemHidBackend, OpeningAMissingDeviceFailsWithTheSystemsReason) {
 
 TEST(SystemHidBackend, EnumeratesEachDeviceOnce) {
     const std::vector<HidDeviceInfo> devices = attachedDevices();
-    if (devices.empty()) {
+    const std::optional<AttachedDevice> declared = declaredAttachedDevice();
+    if (devices.empty() && !declared) {
         GTEST_SKIP() << "no HID device on this machine: an empty list has nothing to check";
     }
     for (std::size_t i = 0; i < devices.size(); ++i) {
@@ -51,6 +56,12 @@ TEST(SystemHidBackend, EnumeratesEachDeviceOnce) {
         for (std::size_t j = i + 1; j < devices.size(); ++j) {
             EXPECT_NE(devices[i].path, devices[j].path);
         }
+    }
+    if (declared) {
+        const auto listed = std::count_if(devices.begin(), devices.end(), [&](const HidDeviceInfo& device) {
+            return device.vendorId == declared->vendorId && device.productId == declared->productId;
+        });
+        EXPECT_EQ(listed, 1) << "the attached device, once, with its IDs";
     }
 }
 
@@ -69,7 +80,7 @@ TEST(SystemHidAccessOnThisSystem, ConnectEndsWithOneListChangeAndDisconnectEndsI
 }
 
 TEST(SystemHidAccessOnThisSystem, ConnectReportsEachAttachedDeviceOnceBeforeTheListChange) {
-    if (attachedDevices().empty()) {
+    if (attachedDevices().empty() && !declaredAttachedDevice()) {
         GTEST_SKIP() << "no HID device on this machine: Connect has nothing to report before the list change";
     }
     RecordingTarget window;

@@ -15,6 +15,9 @@
 #    window (programs_under_wine_test.sh), then the installer and the archive in a fresh Wine
 #    prefix (installer_under_wine_test.sh), and prints "N passed, N failed" over them all.
 #
+# With --programs-only it stops after step 4, without the prefix and the smoke test: the
+# programs and tests for a test of their own (tests/wine_vm/run.sh).
+#
 # Environment: BUILD_DIR (default <repo>/build-windows), JOBS (default: all cores),
 # XDG_CACHE_HOME (the cache goes to ${XDG_CACHE_HOME:-$HOME/.cache}/fairezr-windows),
 # FAIREZR_WERROR (ON: a compiler warning is an error, in the project and the smoke programs).
@@ -172,6 +175,12 @@ run_project_tests() {
 }
 
 main() {
+    local programs_only=false
+    case "${1-}" in
+    "") ;;
+    --programs-only) programs_only=true ;;
+    *) fail "usage: $0 [--programs-only]" ;;
+    esac
     local start
     start=$(now)
     say "Debian packages for the Windows build"
@@ -187,6 +196,10 @@ main() {
     flock 9
     ensure_toolchain_cache "$cache"
     flock --unlock 9
+    if $programs_only; then
+        build_project "$cache/prefix"
+        return
+    fi
 
     wine_prepare_prefix "$build_dir/wine-prefix"
     run_smoke_test "$cache/prefix"
