@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs COMMAND as root in /root/fairezr, the clone in the new system unpacked in ROOT.
+# Runs COMMAND as root in /root/fairezr, the clone in the new system unpacked in ROOT, with ROOT
+# as its root.
 # tools/fresh-debian-check.sh starts it as the first process of a mount and PID namespace of its
 # own: the mounts made here belong to that namespace alone, and whatever the command leaves
 # running ends with this script.
@@ -38,6 +39,14 @@ for variable in CI JOBS FAIREZR_WERROR; do
         environment+=("$variable=${!variable}")
     fi
 done
+# The new system becomes the root of this mount namespace, as on a real machine, rather than a
+# chroot in it: a process in a chroot may make no user namespace, which make arm64 needs
+# (tools/arm64/with_arm64_binfmt.sh). This machine's root goes aside below it, then away.
+mkdir "$root/.machine-root"
+cd "$root"
+pivot_root . .machine-root
+/.machine-root/usr/bin/umount --lazy /.machine-root
+rmdir /.machine-root
 # shellcheck disable=SC2016 # "$@" is expanded by the shell in the new system
-chroot "$root" /usr/bin/env -i "${environment[@]}" \
+exec /usr/bin/env -i "${environment[@]}" \
     /bin/bash -c 'cd /root/fairezr && exec "$@"' enter.sh "$@" </dev/null
