@@ -88,6 +88,12 @@ package: build
 package-test: package
 	tests/package/run.sh $(BUILD)
 
+# The 64-bit ARM Linux build: cross-compiled in build-arm64/, its tests run under qemu-user, its
+# Debian package installed into a new arm64 system (tools/arm64/build.sh).
+.PHONY: arm64
+arm64: deps
+	tools/arm64/build.sh
+
 # `make test` in a brand-new Debian 12 system, on a clone of HEAD: proves the two commands on a
 # machine that has none of the packages (needs root).
 .PHONY: fresh-check
@@ -95,4 +101,4 @@ fresh-check:
 	tools/fresh-debian-check.sh make test
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(MULTI_CONFIG_BUILD) build-windows
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(MULTI_CONFIG_BUILD) build-windows build-arm64
