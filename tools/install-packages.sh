@@ -4,10 +4,18 @@
 set -euo pipefail
 
 wanted=$(cat "$@" | sed -e 's/#.*//' | tr -s ' \t' '\n' | sed -e '/^$/d' | sort -u)
+# A name without an architecture is the package of this machine's architecture, or of all: where
+# dpkg has another architecture too (make arm64), it lists one instance of a library per
+# architecture.
+native=$(dpkg --print-architecture)
 missing=""
 for package in $wanted; do
-    status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
-    [ "$status" = "installed" ] || missing="$missing $package"
+    instances=$(dpkg-query -W -f='${Architecture} ${db:Status-Status}\n' "$package" 2>/dev/null || true)
+    case $package in
+    *:*) wanted_instance="[^ ]+ installed" ;;
+    *) wanted_instance="($native|all) installed" ;;
+    esac
+    grep -qxE "$wanted_instance" <<<"$instances" || missing="$missing $package"
 done
 [ -n "$missing" ] || exit 0
 
