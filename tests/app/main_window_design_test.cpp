@@ -3,7 +3,7 @@
 // limit.
 #include "app/design_faces.h"
 #include "app/french_user_interface.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/app/main_window_rig.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -15,7 +15,7 @@
 #include <QStyle>
 #include <QWindow>
 
-class MainWindowDesignTest : public QObject, protected MainWindowFixture {
+class MainWindowDesignTest : public QObject, protected MainWindowRig {
     Q_OBJECT
 
 private slots:

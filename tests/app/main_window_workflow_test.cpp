@@ -1,7 +1,7 @@
 // The main window's workflow as the operator meets it: start-up, the boxes, the link status and
 // the live distance, capture and validation, the correction and the export.
 #include "app/french_user_interface.h"
-#include "tests/app/main_window_fixture.h"
+#include "tests/app/main_window_rig.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +16,7 @@ const QColor kGreen(0, 128, 0);
 
 } // namespace
 
-class MainWindowWorkflowTest : public QObject, protected MainWindowFixture {
+class MainWindowWorkflowTest : public QObject, protected MainWindowRig {
     Q_OBJECT
 
 private slots:

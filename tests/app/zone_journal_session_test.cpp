@@ -1,7 +1,7 @@
 #include "app/french_user_interface.h"
 #include "app/zone_journal_session.h"
 #include "roadbook/zone_journal_lock.h"
-#include "tests/app/zone_journal_rig.h"
+#include "tests/app/main_window_rig.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -15,11 +15,10 @@ using namespace Qt::StringLiterals;
 // A zone left behind by a run that was killed is offered back at start, put back exactly, and
 // exported as if nothing had happened; a damaged journal is told of and set aside; a second
 // program leaves the first one's journal alone.
-class ZoneJournalSessionTest : public QObject {
+class ZoneJournalSessionTest : public QObject, protected MainWindowRig {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ZoneJournalRig> rig_;
     std::unique_ptr<ZoneJournalSession> session_;
     QStringList reported_;
     // Standard error's lines come from the journal writer's thread too.
@@ -31,17 +30,17 @@ private:
                                            u"POTEAU\nBORNE INCENDIE\nrocher à droite\n"_s, "", "2100"};
 
     void leaveJournal(const QByteArray& bytes) {
-        QFile file(rig_->journalPath());
+        QFile file(journalPath());
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), bytes.size());
     }
 
     // As the program starts its journal, once the window is shown.
     void start() {
-        if (const std::optional<roadbook::SheetTexts> zone = session_->start(*rig_->window)) {
-            rig_->window->restoreSheet(*zone);
+        if (const std::optional<roadbook::SheetTexts> zone = session_->start(*window_)) {
+            window_->restoreSheet(*zone);
         }
-        rig_->window->setSheetListener(session_->keep(rig_->window->sheetControls()));
+        window_->setSheetListener(session_->keep(window_->sheetControls()));
     }
 
     QStringList reported() {
@@ -52,7 +51,7 @@ private:
     // The boxes shown, once the ones that the journal's thread asks for have come.
     QList<FakeDialogs::Shown> shownBoxes() {
         QCoreApplication::processEvents();
-        return rig_->dialogs.shown;
+        return dialogs_->shown;
     }
 
     QByteArray fileContent(const QString& path) {
@@ -61,92 +60,92 @@ private:
     }
 
     void verifyStartUpStateWith(const roadbook::SheetTexts& sheet) {
-        QCOMPARE(rig_->windowSheet(), sheet);
-        QCOMPARE(rig_->window->landmarkCount(), 0);
-        QCOMPARE(rig_->control<QLabel>("lab_repere")->text(), QStringLiteral("....."));
-        QVERIFY(!rig_->field("commentaire")->isEnabled());
-        QVERIFY(!rig_->control<QPushButton>("VALIDER")->isEnabled());
-        QVERIFY(!rig_->control<QPushButton>("enregistrerfichier")->isEnabled());
-        QVERIFY(rig_->control<QPushButton>("Button1")->isEnabled());
-        QVERIFY(rig_->control<QCheckBox>("CheckBox1")->isChecked());
+        QCOMPARE(windowSheet(), sheet);
+        QCOMPARE(window_->landmarkCount(), 0);
+        QCOMPARE(control<QLabel>("lab_repere")->text(), QStringLiteral("....."));
+        QVERIFY(!edit("commentaire")->isEnabled());
+        QVERIFY(!control<QPushButton>("VALIDER")->isEnabled());
+        QVERIFY(!control<QPushButton>("enregistrerfichier")->isEnabled());
+        QVERIFY(control<QPushButton>("Button1")->isEnabled());
+        QVERIFY(control<QCheckBox>("CheckBox1")->isChecked());
     }
 
     // The window writes its own journal from now on.
     void verifyKeepsItsJournal() {
-        rig_->landmark(480, QStringLiteral("PONT"));
-        QTRY_COMPARE(rig_->journal(), std::optional(rig_->windowSheet()));
+        captureAndValidate(480, QStringLiteral("PONT"));
+        QTRY_COMPARE(journalOnDisk(), std::optional(windowSheet()));
     }
 
 private slots:
     void initTestCase() { setUpFrenchUserInterface(*qApp); }
 
     void init() {
-        rig_ = std::make_unique<ZoneJournalRig>();
-        session_ = std::make_unique<ZoneJournalSession>(
-            rig_->folder.path(), rig_->dialogs, rig_->application.title(), [this](const QString& line) {
-                const QMutexLocker locker(&reportedMutex_);
-                reported_.append(line);
-            });
+        createWindow();
+        session_ = std::make_unique<ZoneJournalSession>(folder_->path(), *dialogs_, application_->title(),
+                                                        [this](const QString& line) {
+                                                            const QMutexLocker locker(&reportedMutex_);
+                                                            reported_.append(line);
+                                                        });
     }
 
     void cleanup() {
-        rig_->window.reset();
+        window_.reset();
         session_.reset();
-        rig_.reset();
+        destroyWindow();
         reported_.clear();
     }
 
     void withoutAJournalNothingIsAsked() {
         start();
-        QCOMPARE(rig_->dialogs.shown, QList<FakeDialogs::Shown>());
+        QCOMPARE(dialogs_->shown, QList<FakeDialogs::Shown>());
         verifyStartUpStateWith({});
-        QVERIFY(!rig_->field("ed_longueur_zr")->isEnabled());
-        QVERIFY(!rig_->control<QPushButton>("corriger")->isEnabled());
+        QVERIFY(!edit("ed_longueur_zr")->isEnabled());
+        QVERIFY(!control<QPushButton>("corriger")->isEnabled());
         QCOMPARE(reported(), QStringList());
         verifyKeepsItsJournal();
     }
 
     void ouiPutsTheZoneBackToBeCorrectedAndExported() {
-        QVERIFY(roadbook::writeZoneJournal(rig_->journalPath(), kLeftBehind));
-        rig_->dialogs.offerAnswers = {true};
+        QVERIFY(roadbook::writeZoneJournal(journalPath(), kLeftBehind));
+        dialogs_->offerAnswers = {true};
         start();
-        QCOMPARE(rig_->dialogs.shown,
+        QCOMPARE(dialogs_->shown,
                  (QList<FakeDialogs::Shown>{{"offer", "fairezr",
                                              "La zone précédente n'a pas été enregistrée (3 repères "
                                              "mesurés). Voulez-vous la reprendre ?"}}));
         verifyStartUpStateWith(kLeftBehind);
         // The correction comes first, as at start-up: its button and the length field are open.
-        QVERIFY(rig_->field("ed_longueur_zr")->isEnabled());
-        QVERIFY(rig_->control<QPushButton>("corriger")->isEnabled());
-        QCOMPARE(rig_->journal(), std::optional(kLeftBehind));
+        QVERIFY(edit("ed_longueur_zr")->isEnabled());
+        QVERIFY(control<QPushButton>("corriger")->isEnabled());
+        QCOMPARE(journalOnDisk(), std::optional(kLeftBehind));
 
-        rig_->click("corriger");
-        const QString zrFile = rig_->folder.filePath(QStringLiteral("zone.txt"));
-        rig_->dialogs.fileNames = {zrFile};
-        rig_->click("enregistrerfichier");
+        click("corriger");
+        const QString zrFile = filePath(QStringLiteral("zone.txt"));
+        dialogs_->fileNames = {zrFile};
+        click("enregistrerfichier");
         QCOMPARE(fileContent(zrFile),
                  QByteArray("00432 POTEAU\r\n01443 BORNE INCENDIE\r\n02100 rocher \xE0 droite\r\n"
                             "\r\n00412\r\n01375\r\n02000\r\n"
                             "\r\nPOTEAU\r\nBORNE INCENDIE\r\nrocher \xE0 droite\r\n"));
-        QTRY_VERIFY(!QFile::exists(rig_->journalPath()));
+        QTRY_VERIFY(!QFile::exists(journalPath()));
     }
 
     void everyCharacterComesBack() {
         const roadbook::SheetTexts typed{u"\u00A000412\n\n   \n01375"_s,
                                          u"BORNE\u00A0: 12\n\U0001F6A9\n\t\n"_s, "00432\n", u"\u00A02100 "_s};
-        QVERIFY(roadbook::writeZoneJournal(rig_->journalPath(), typed));
-        rig_->dialogs.offerAnswers = {true};
+        QVERIFY(roadbook::writeZoneJournal(journalPath(), typed));
+        dialogs_->offerAnswers = {true};
         start();
-        QCOMPARE(rig_->windowSheet(), typed);
+        QCOMPARE(windowSheet(), typed);
     }
 
     void nonGivesTheZoneUp() {
-        QVERIFY(roadbook::writeZoneJournal(rig_->journalPath(), kLeftBehind));
-        rig_->dialogs.offerAnswers = {false};
+        QVERIFY(roadbook::writeZoneJournal(journalPath(), kLeftBehind));
+        dialogs_->offerAnswers = {false};
         start();
-        QCOMPARE(rig_->dialogs.shown.size(), 1);
+        QCOMPARE(dialogs_->shown.size(), 1);
         verifyStartUpStateWith({});
-        QTRY_VERIFY(!QFile::exists(rig_->journalPath()));
+        QTRY_VERIFY(!QFile::exists(journalPath()));
         verifyKeepsItsJournal();
     }
 
@@ -163,20 +162,20 @@ private slots:
     void theQuestionCountsTheLandmarks() {
         QFETCH(QString, measured);
         QFETCH(QString, counted);
-        QVERIFY(roadbook::writeZoneJournal(rig_->journalPath(), {measured, "", "", "2100"}));
+        QVERIFY(roadbook::writeZoneJournal(journalPath(), {measured, "", "", "2100"}));
         start();
-        QCOMPARE(rig_->dialogs.shown.size(), 1);
-        QCOMPARE(rig_->dialogs.shown.front().text,
+        QCOMPARE(dialogs_->shown.size(), 1);
+        QCOMPARE(dialogs_->shown.front().text,
                  "La zone précédente n'a pas été enregistrée (" + counted + "). Voulez-vous la reprendre ?");
     }
 
     void aJournalWithoutALandmarkIsNotOfferedAndGoes() {
         // As earlier versions kept one for the length field alone: "(0 repère mesuré)".
-        QVERIFY(roadbook::writeZoneJournal(rig_->journalPath(), {"\n\n", "POTEAU\n", "", "2100"}));
+        QVERIFY(roadbook::writeZoneJournal(journalPath(), {"\n\n", "POTEAU\n", "", "2100"}));
         start();
-        QCOMPARE(rig_->dialogs.shown, QList<FakeDialogs::Shown>());
+        QCOMPARE(dialogs_->shown, QList<FakeDialogs::Shown>());
         verifyStartUpStateWith({});
-        QTRY_VERIFY(!QFile::exists(rig_->journalPath()));
+        QTRY_VERIFY(!QFile::exists(journalPath()));
     }
 
     void aDamagedJournalIsToldOfAndSetAside_data() {
@@ -197,8 +196,8 @@ private slots:
         QFETCH(QString, reason);
         leaveJournal(bytes);
         start();
-        const QString setAside = rig_->journalPath() + ".illisible";
-        QCOMPARE(rig_->dialogs.shown,
+        const QString setAside = journalPath() + ".illisible";
+        QCOMPARE(dialogs_->shown,
                  (QList<FakeDialogs::Shown>{{"message", "fairezr",
                                              "La zone précédente n'a pas pu être relue : " + reason +
                                                  ".\nLe journal est gardé sous le nom « " +
@@ -235,11 +234,11 @@ private slots:
         QFETCH(roadbook::SheetTexts, salvaged);
         QFETCH(QString, counted);
         leaveJournal(bytes);
-        rig_->dialogs.offerAnswers = {true};
+        dialogs_->offerAnswers = {true};
         start();
-        const QString setAside = rig_->journalPath() + ".illisible";
+        const QString setAside = journalPath() + ".illisible";
         QCOMPARE(
-            rig_->dialogs.shown,
+            dialogs_->shown,
             (QList<FakeDialogs::Shown>{
                 {"message", "fairezr",
                  "La zone précédente n'a pu être relue qu'en partie : le fichier est incomplet ou abîmé.\n"
@@ -250,24 +249,24 @@ private slots:
                      "). Voulez-vous la reprendre ?"}}));
         verifyStartUpStateWith(salvaged);
         // Kept again at once under the journal's own name; the damaged file stays as it was.
-        QTRY_COMPARE(rig_->journal(), std::optional(salvaged));
+        QTRY_COMPARE(journalOnDisk(), std::optional(salvaged));
         QCOMPARE(fileContent(setAside), bytes);
     }
 
     void nonGivesUpWhatADamagedJournalGaveBackAndKeepsTheFile() {
         const QByteArray cut = roadbook::zoneJournalBytes(kLeftBehind).first(60);
         leaveJournal(cut);
-        rig_->dialogs.offerAnswers = {false};
+        dialogs_->offerAnswers = {false};
         start();
-        QCOMPARE(rig_->dialogs.shown.size(), 2);
+        QCOMPARE(dialogs_->shown.size(), 2);
         verifyStartUpStateWith({});
-        QCOMPARE(fileContent(rig_->journalPath() + ".illisible"), cut);
+        QCOMPARE(fileContent(journalPath() + ".illisible"), cut);
         verifyKeepsItsJournal();
     }
 
     void temporaryFilesThatAKilledRunLeftAreRemoved() {
-        const QString left = rig_->folder.filePath("zone-journal.json.fairezr-Ab12Cd.tmp");
-        const QString young = rig_->folder.filePath("zone-journal.json.fairezr-Xy34Zt.tmp");
+        const QString left = filePath("zone-journal.json.fairezr-Ab12Cd.tmp");
+        const QString young = filePath("zone-journal.json.fairezr-Xy34Zt.tmp");
         for (const QString& path : {left, young}) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -282,19 +281,19 @@ private slots:
     void aLockThatTheDiskRefusesStillOffersTheZoneAndIsTriedAgain() {
         // A folder that holds something stands where the lock file belongs: the system will not
         // make the file until it is gone.
-        const QString lockPath = roadbook::zoneJournalLockPath(rig_->folder.path());
+        const QString lockPath = roadbook::zoneJournalLockPath(folder_->path());
         QVERIFY(QDir().mkpath(lockPath + "/dedans"));
-        QVERIFY(roadbook::writeZoneJournal(rig_->journalPath(), kLeftBehind));
-        rig_->dialogs.offerAnswers = {true};
+        QVERIFY(roadbook::writeZoneJournal(journalPath(), kLeftBehind));
+        dialogs_->offerAnswers = {true};
         start();
-        QCOMPARE(rig_->windowSheet(), kLeftBehind);
+        QCOMPARE(windowSheet(), kLeftBehind);
         QTRY_COMPARE(shownBoxes().size(), 2);
         QCOMPARE(
-            rig_->dialogs.shown.back(),
+            dialogs_->shown.back(),
             (FakeDialogs::Shown{"message", "fairezr",
                                 ZoneJournalSession::unkeptZoneText(
-                                    rig_->folder.path(), lockPath + " is a folder that cannot be removed")}));
-        QVERIFY(rig_->dialogs.shown.back().text.startsWith(
+                                    folder_->path(), lockPath + " is a folder that cannot be removed")}));
+        QVERIFY(dialogs_->shown.back().text.startsWith(
             u"La zone en cours n'est pas protégée contre un plantage : le journal de zone ne peut pas être "
             u"écrit "
             "dans « "_s));
@@ -303,44 +302,44 @@ private slots:
                  qPrintable(reported().front()));
 
         QVERIFY(QDir(lockPath).removeRecursively());
-        rig_->landmark(480, QStringLiteral("PONT"));
-        QTRY_COMPARE(rig_->journal(), std::optional(rig_->windowSheet()));
+        captureAndValidate(480, QStringLiteral("PONT"));
+        QTRY_COMPARE(journalOnDisk(), std::optional(windowSheet()));
         QCOMPARE(shownBoxes().size(), 2);
     }
 
     void aZoneThatCannotBeKeptIsToldOfOnceInTheRun() {
         start();
         // A folder where the journal belongs: no file can take its place.
-        QVERIFY(QDir().mkpath(rig_->journalPath()));
-        rig_->landmark(412, QStringLiteral("POTEAU"));
+        QVERIFY(QDir().mkpath(journalPath()));
+        captureAndValidate(412, QStringLiteral("POTEAU"));
         QTRY_COMPARE(shownBoxes().size(), 1);
-        QCOMPARE(rig_->dialogs.shown.front().kind, QStringLiteral("message"));
-        QVERIFY(rig_->dialogs.shown.front().text.startsWith(
+        QCOMPARE(dialogs_->shown.front().kind, QStringLiteral("message"));
+        QVERIFY(dialogs_->shown.front().text.startsWith(
             u"La zone en cours n'est pas protégée contre un plantage : le journal de zone ne peut pas être "
             u"écrit "
             "dans « "_s));
-        QVERIFY(rig_->dialogs.shown.front().text.endsWith(
+        QVERIFY(dialogs_->shown.front().text.endsWith(
             u"Le programme réessaie à chaque changement de la zone."_s));
         QTRY_COMPARE(reported().size(), 1);
 
         // Kept again once the disk allows, and told again only on standard error when it fails anew.
-        QVERIFY(QDir().rmdir(rig_->journalPath()));
-        rig_->landmark(1375, QStringLiteral("BORNE"));
-        QTRY_COMPARE(rig_->journal(), std::optional(rig_->windowSheet()));
-        QVERIFY(QFile::remove(rig_->journalPath()));
-        QVERIFY(QDir().mkpath(rig_->journalPath()));
-        rig_->landmark(2000, QStringLiteral("PONT"));
+        QVERIFY(QDir().rmdir(journalPath()));
+        captureAndValidate(1375, QStringLiteral("BORNE"));
+        QTRY_COMPARE(journalOnDisk(), std::optional(windowSheet()));
+        QVERIFY(QFile::remove(journalPath()));
+        QVERIFY(QDir().mkpath(journalPath()));
+        captureAndValidate(2000, QStringLiteral("PONT"));
         QTRY_COMPARE(reported().size(), 2);
         QCOMPARE(shownBoxes().size(), 1);
     }
 
     void aSecondProgramLeavesTheFirstOnesJournalAloneAndSaysSo() {
-        roadbook::ZoneJournalLock first(roadbook::zoneJournalLockPath(rig_->folder.path()));
+        roadbook::ZoneJournalLock first(roadbook::zoneJournalLockPath(folder_->path()));
         QVERIFY(first.take());
         const QByteArray firstOnes = roadbook::zoneJournalBytes(kLeftBehind);
         leaveJournal(firstOnes);
         start();
-        QCOMPARE(rig_->dialogs.shown,
+        QCOMPARE(dialogs_->shown,
                  (QList<FakeDialogs::Shown>{
                      {"message", "fairezr",
                       "Une autre fenêtre FAIREZR garde déjà le journal de zone : la zone mesurée dans cette "
@@ -349,11 +348,11 @@ private slots:
         QVERIFY2(
             reported().front().startsWith("fairezr: another running program keeps the zone journal in "_L1),
             qPrintable(reported().front()));
-        rig_->landmark(480, QStringLiteral("PONT"));
-        rig_->dialogs.quitAnswers = {true};
-        QVERIFY(rig_->window->close());
+        captureAndValidate(480, QStringLiteral("PONT"));
+        dialogs_->quitAnswers = {true};
+        QVERIFY(window_->close());
         QTest::qWait(100);
-        QCOMPARE(fileContent(rig_->journalPath()), firstOnes);
+        QCOMPARE(fileContent(journalPath()), firstOnes);
     }
 };
 

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/FAIREZR.h"
+#include "app/sheet_box_text.h"
 #include "app/shell/application.h"
+#include "roadbook/zone_journal_file.h"
 #include "tests/app/fake_dialogs.h"
 #include "tests/app/fake_hid_access.h"
 
 #include <memory>
+#include <optional>
 #include <QClipboard>
 #include <QFile>
 #include <QFrame>
@@ -17,15 +20,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// A main window on a fake HID layer (the sensor kSensor and another device of its vendor) and
-// fake boxes, made afresh for each test function: createWindow() in init(), destroyWindow() in
-// cleanup(). The helpers drive it through its real controls, as the operator does.
-class MainWindowFixture {
+// The window tests' one rig: a main window on a fake HID layer (the sensor kSensor and another
+// device of its vendor) and fake boxes, with a folder of the test's own for its files and the
+// zone journal, made afresh for each test function: createWindow() in init(), destroyWindow()
+// in cleanup(). The helpers drive the window through its real controls, as the operator does.
+class MainWindowRig {
 protected:
     static constexpr sensor::DeviceHandle kSensor = 11;
     static constexpr sensor::DeviceHandle kOtherDevice = 12;
 
     void createWindow() {
+        folder_ = std::make_unique<QTemporaryDir>();
         dialogs_ = std::make_unique<FakeDialogs>();
         hid_ = std::make_unique<FakeHidAccess>();
         hid_->devices[kSensor] = {0x04D8, 0x0000, {}};
@@ -34,13 +39,16 @@ protected:
         window_ = std::make_unique<Tfiche_mere>(*application_, *hid_, *dialogs_);
     }
 
+    // The window first, then what it was given.
     void destroyWindow() {
         window_.reset();
         application_.reset();
         hid_.reset();
         dialogs_.reset();
+        folder_.reset();
     }
 
+    std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<FakeDialogs> dialogs_;
     std::unique_ptr<FakeHidAccess> hid_;
     std::unique_ptr<Application> application_;
@@ -77,6 +85,7 @@ protected:
         application_->window().handleQueuedMessages();
     }
 
+    // Captures the landmark at `distance`, types its comment and validates it.
     void captureAndValidate(int distance, const QString& comment) {
         sendFrame(distance);
         click("Button1");
@@ -84,10 +93,13 @@ protected:
         click("VALIDER");
     }
 
-    // Corrects the sheet to `trueLength` and exports it: the bytes of the ZR file written.
+    // A file of that name in the test's folder.
+    QString filePath(const QString& name) const { return folder_->filePath(name); }
+
+    // Corrects the sheet to `trueLength` and exports it to a new file: the bytes written.
     QByteArray correctAndExport(const QString& trueLength) {
-        QTemporaryDir folder;
-        const QString fileName = folder.filePath(QStringLiteral("zone.txt"));
+        QTemporaryDir exportFolder;
+        const QString fileName = exportFolder.filePath(QStringLiteral("zone.txt"));
         edit("ed_longueur_zr")->setText(trueLength);
         click("corriger");
         dialogs_->fileNames = {fileName};
@@ -100,4 +112,34 @@ protected:
     QColor commentBackground() {
         return edit("commentaire")->palette().color(QPalette::Active, QPalette::Base);
     }
+
+    // What the window holds now, as the zone journal keeps it.
+    roadbook::SheetTexts windowSheet() {
+        return {sheetText(*memo("Memo1")), sheetText(*memo("Memo2")), sheetText(*memo("Memo3")),
+                edit("ed_longueur_zr")->text()};
+    }
+
+    // The zone journal's place in the test's folder, and what is there: its sheet, or nothing
+    // when there is none or it does not read back.
+    QString journalPath() const { return roadbook::zoneJournalPath(folder_->path()); }
+    std::optional<roadbook::SheetTexts> journalOnDisk() const {
+        const std::optional<roadbook::FoundJournal> found = roadbook::findZoneJournal(journalPath());
+        if (!found || !roadbook::foundJournalDamageText(*found).isEmpty()) {
+            return std::nullopt;
+        }
+        return found->reading.sheet;
+    }
 };
+
+// Readable failure messages for the sheets compared in the tests.
+namespace QTest {
+template <> inline char* toString(const roadbook::SheetTexts& sheet) {
+    return qstrdup(QStringLiteral("Memo1 \"%1\" Memo2 \"%2\" Memo3 \"%3\" ed_longueur_zr \"%4\"")
+                       .arg(sheet.measuredList, sheet.commentList, sheet.correctedList, sheet.trueLength)
+                       .toUtf8()
+                       .constData());
+}
+template <> inline char* toString(const std::optional<roadbook::SheetTexts>& sheet) {
+    return sheet ? toString(*sheet) : qstrdup("no journal");
+}
+} // namespace QTest
