@@ -14,16 +14,19 @@ program=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# One frame: every landmark is 00412, and a true length of 412 corrects nothing.
+# One frame: every landmark is 00412, and a true length of 412 corrects nothing. It comes 6 s
+# after the sensor is read, once the live distance before it is noted.
 cat >"$work/zone.script" <<'SCRIPT'
 plug
 list-changed
 wait-read
+pause 6000
 frame 412
 SCRIPT
 
 start_window_manager || exit 1
 open_program "$program" --script "$work/zone.script"
+note_live_distance
 sleep 1
 
 key() { xdotool key --clearmodifiers "$@"; sleep 0.3; }
@@ -52,6 +55,7 @@ key shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
 check "six presses of Shift+Tab come round to apropos too" about_box_opens
 
 # apropos, Memo1, Memo2, Button1: Enter captures; the comment is pasted with a line break.
+check "the live distance shows the sensor's frame" wait_for_next_frame
 key Tab Tab Tab
 key Return
 printf 'AVANT\nAPRES' | xclip -selection clipboard

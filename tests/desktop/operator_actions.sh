@@ -47,10 +47,24 @@ export_zone() {
 }
 
 # write_zone_script FILE: the sensor script of the example zone, its landmarks at 412, 1375 and
-# 2000 m. The frames come 6 s apart, so that each capture falls between two of them: the
-# operator captures a landmark, then waits 6 s for the next.
+# 2000 m. The frames come 6 s apart, the first 6 s after the sensor is read, so that each
+# capture falls between two of them: the operator waits until the live distance shows the next
+# frame (wait_for_next_frame), then captures it.
 write_zone_script() {
-    printf '%s\n' plug list-changed wait-read 'frame 412' 'pause 6000' 'frame 1375' 'pause 6000' 'frame 2000' >"$1"
+    printf '%s\n' plug list-changed wait-read 'pause 6000' 'frame 412' 'pause 6000' 'frame 1375' 'pause 6000' \
+        'frame 2000' >"$1"
+}
+
+# note_live_distance: a shot of the main window as it shows the live distance now, before the
+# sensor's first frame, for wait_for_next_frame. Needs the test's folder in $work.
+note_live_distance() {
+    import -window "$window" "$work/live-distance.png"
+}
+
+# wait_for_next_frame: true once the main window shows another live distance than at the last
+# note_live_distance or wait_for_next_frame, within 20 s.
+wait_for_next_frame() {
+    wait_for_new_distance "$window" "$work/live-distance.png"
 }
 
 # The example zone's ZR file with its raw data, 125 bytes, as `od -An -tx1` prints them.
@@ -65,7 +79,6 @@ close_with_oui() {
     press "$window" alt+F4
     local question
     question=$(wait_for_window "Avertissement" 20) || return 1
-    sleep 0.5
-    press "$question" Return
+    answer "$question" Return || echo "close_with_oui: the close question is still open" >&2
     wait_for_exit "$1" 20
 }

@@ -86,7 +86,7 @@ HOME="$work/home" stdbuf -oL xsm -verbose >"$work/xsm.log" 2>&1 &
 xsm_pid=$!
 window=$(wait_for_window "$FAIREZR_CAPTION") || window=""
 check "xsm starts the program in its session" test -n "$window"
-[ -n "$window" ] || { cp "$work/xsm.log" "$artifacts/session-end-xsm.log"; finish; exit 1; }
+[ -n "$window" ] || { cp "$work/xsm.log" "$artifacts/session-end-xsm.log"; give_up; }
 sleep 1
 
 check "xsm's Shutdown is asked for" shutdown_session

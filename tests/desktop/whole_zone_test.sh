@@ -17,12 +17,13 @@ write_zone_script "$work/zone.script"
 
 start_window_manager || exit 1
 open_program "$program" --script "$work/zone.script"
-sleep 1
+note_live_distance
 
+check "the live distance shows the sensor's first frame" wait_for_next_frame
 landmark "POTEAU"
-sleep 6
+check "... then its second" wait_for_next_frame
 landmark "BORNE INCENDIE"
-sleep 6
+check "... then its third" wait_for_next_frame
 landmark "rocher " agrave " droite"
 
 correct_to 2100

@@ -1,5 +1,6 @@
 # shellcheck shell=bash disable=SC2034 # the variables set here are read by the scripts that source it
-# Shell functions for the tests of the real window: sourced, not run.
+# Shell functions for the tests of the real window, on the checks' harness (check, finish,
+# give_up): sourced, not run.
 # A test runs inside its own X server (xvfb-run -a) with openbox as window manager, so that
 # the close box, Alt+F4 and window activation behave as on a desktop.
 
@@ -10,27 +11,12 @@ inside_x_server() {
     fi
 }
 
+# shellcheck source=../support/checks.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+
 readonly FAIREZR_CAPTION='MESURE de ROAD BOOK AVEC PRISE de REPERES pour RECALAGE du TRIP'
 artifacts=${FAIREZR_TEST_ARTIFACTS:-${TMPDIR:-/tmp}/fairezr-test-artifacts}
 mkdir -p "$artifacts"
-
-passed=0
-failed=0
-check() { # check DESCRIPTION COMMAND...
-    local description=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "ok: $description"
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $description"
-    fi
-}
-finish() {
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
-}
 
 start_window_manager() {
     openbox --sm-disable >/dev/null 2>&1 &
@@ -82,8 +68,7 @@ open_program() {
     check "the window opens with its caption" test -n "$window"
     if [ -z "$window" ]; then
         kill "$pid" 2>/dev/null || true
-        finish || true
-        exit 1
+        give_up
     fi
     xdotool windowactivate --sync "$window"
 }
@@ -98,6 +83,24 @@ press() {
     eventually 5 has_focus "$window" || echo "press: window $window still lacks the focus" >&2
     sleep 0.3
     xdotool key --clearmodifiers "$@"
+}
+
+# answer BOX KEY...: presses the keys in BOX, a question or message box, and true once the box
+# is gone, within 5 s. A key pressed before the box takes the keyboard is lost, more often on a
+# loaded machine: while the box is still shown, the keys are pressed again, twice at most.
+answer() {
+    local box=$1
+    shift
+    for _ in 1 2 3; do
+        press "$box" "$@"
+        eventually 5 window_gone "$box" && return 0
+    done
+    return 1
+}
+
+# window_gone WINDOW: true when the window is no longer shown.
+window_gone() {
+    [ "$(xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ {print $3}')" != IsViewable ]
 }
 
 # has_focus WINDOW: whether the window has the X input focus.
@@ -147,6 +150,10 @@ length_field=(356 328)
 correct_button=(204 368)
 export_button=(204 408)
 
+# The band at the top of the main window where the live distance (DIST) is drawn, in client
+# coordinates: nothing else in it changes.
+readonly live_distance_area=400x50+0+0
+
 # The USB square's green (its 25 px panel shows 23 x 23 px of colour).
 readonly connected_green='rgb(0,128,0)'
 readonly square_pixels=400
@@ -166,6 +173,28 @@ wait_for_green() {
             count=$(pixels_of "$connected_green" "$3") &&
             [ "$count" -ge "$square_pixels" ] && return 0
         sleep 0.5
+    done
+    return 1
+}
+
+# live_distance_of IMAGE: a digest of the live distance's pixels in IMAGE, a shot of the window.
+live_distance_of() {
+    (
+        set -o pipefail
+        convert "$1" -crop "$live_distance_area" +repage rgb:- | sha256sum
+    )
+}
+
+# wait_for_new_distance WINDOW SHOT [SECONDS]: true once WINDOW shows another live distance than
+# the shot SHOT of it (a PNG file), within SECONDS (20); SHOT is then the window as it shows the
+# new one.
+wait_for_new_distance() {
+    local before now=${2%.png}-now.png
+    before=$(live_distance_of "$2") || return 1
+    for _ in $(seq $((${3:-20} * 5))); do
+        import -window "$1" "$now" 2>/dev/null && [ "$(live_distance_of "$now")" != "$before" ] &&
+            mv "$now" "$2" && return 0
+        sleep 0.2
     done
     return 1
 }

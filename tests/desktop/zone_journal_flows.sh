@@ -22,14 +22,15 @@ write_zone_script "$work/zone.script"
 printf 'plug\nlist-changed\nwait-read\nframe 2000\n' >"$work/restart.script"
 
 # start_and_find SCRIPT NAME: starts the program on SCRIPT (its standard error in
-# $work/NAME-stderr.txt), waits for its main window and activates it; sets pid and window.
+# $work/NAME-stderr.txt), waits for its main window and activates it; sets pid and window, and
+# notes the live distance it shows before the sensor's first frame.
 start_and_find() {
     start_program "$1" "$work/$2-stderr.txt"
     window=$(wait_for_window "$FAIREZR_CAPTION" 30) || window=""
     check "$2: the window opens" test -n "$window"
     [ -n "$window" ] || return 1
     xdotool windowactivate --sync "$window"
-    sleep 1
+    note_live_distance
 }
 
 # wait_for_journal TEXT: true once the journal holds TEXT, within 10 s.
@@ -80,21 +81,17 @@ measured_list_shows_lines() {
     ! measured_list_is_empty
 }
 
-# still_open WINDOW: true when WINDOW is still shown.
-still_open() {
-    xdotool search --onlyvisible --name "^${program_title}\$" 2>/dev/null | grep -qx "$1"
-}
-
 # The zone is killed with SIGKILL after three validated landmarks; started again, the program
 # offers it back, and "&Oui", the correction and the export give the uninterrupted zone's file.
 killed_zone_comes_back() {
     local prefix=$1
     rm -rf "$journal_folder"
     start_and_find "$work/zone.script" "$prefix-killed" || return
+    check "the live distance shows the sensor's first frame" wait_for_next_frame
     landmark "POTEAU"
-    sleep 6
+    check "... then its second" wait_for_next_frame
     landmark "BORNE INCENDIE"
-    sleep 6
+    check "... then its third" wait_for_next_frame
     landmark "rocher " agrave " droite"
     check "the three landmarks are in the journal" \
         wait_for_journal '"Memo2": "POTEAU\nBORNE INCENDIE\nrocher à droite\n"'
@@ -113,12 +110,13 @@ killed_zone_comes_back() {
     check "device events go on while the question is open: the USB square turns green" \
         wait_for_green "$window" 15 "$work/green.png"
     screenshot "$prefix-zone-offered-back.png"
-    xdotool windowactivate --sync "$question" key Escape
-    sleep 0.5
-    check "Escape does not answer the question" still_open "$question"
-    xdotool windowactivate --sync "$question" key Return
-    sleep 1
-    check "Oui puts the measured list back" measured_list_shows_lines
+    # The keys are handled in turn: the Return after the Escape finds the question still open
+    # and answers Oui, unless the Escape answered it (and the Return then clicks the window's
+    # focused button, which opens the about box).
+    press "$question" Escape Return
+    check "Escape does not answer the question: the Return after it closes it" \
+        eventually 10 no_window_named "$program_title"
+    check "Oui puts the measured list back" eventually 10 measured_list_shows_lines
     xdotool windowactivate --sync "$window"
     correct_to 2100
     check "the file dialog opens" export_zone "$(typed_name "$work/zone")" "$work/zone.txt" \
@@ -136,6 +134,7 @@ killed_zone_given_up() {
     local prefix=$1
     rm -rf "$journal_folder"
     start_and_find "$work/zone.script" "$prefix-given-up" || return
+    check "the live distance shows the sensor's first frame" wait_for_next_frame
     landmark "POTEAU"
     check "the landmark is in the journal" wait_for_journal '"Memo1": "00412\n"'
     kill_program
@@ -144,8 +143,8 @@ killed_zone_given_up() {
     local question
     question=$(wait_for_window "$program_title" 20) || question=""
     check "the zone left behind is offered back at start" test -n "$question"
-    [ -n "$question" ] && xdotool windowactivate --sync "$question" key alt+n
-    sleep 1
+    [ -n "$question" ] && press "$question" alt+n
+    check "Non closes the question" eventually 10 no_window_named "$program_title"
     check "Non leaves no journal" no_journal_left
     check "Non starts with an empty measured list" measured_list_is_empty
     screenshot "$prefix-zone-given-up.png"

@@ -30,6 +30,7 @@ second_program_leaves_the_journal_alone() {
     rm -rf "$journal_folder"
     start_and_find "$work/zone.script" second-first || return
     local first_pid=$pid first_window=$window
+    check "the live distance shows the sensor's first frame" wait_for_next_frame
     landmark "POTEAU"
     check "the first program's landmark is in the journal" wait_for_journal '"Memo1": "00412\n"'
     local kept

@@ -23,12 +23,6 @@ stop_started_processes() {
 }
 trap stop_started_processes EXIT
 
-# gives_up: ends the test here, failed, after a check that leaves nothing more to check.
-gives_up() {
-    finish || true
-    exit 1
-}
-
 has_icon_of_32_pixels() {
     local icons
     icons=$(xprop -id "$1" _NET_WM_ICON)
@@ -41,7 +35,7 @@ program_running() {
 started=yes
 start_window_manager || started=no
 check "openbox runs on the X server" [ "$started" = yes ]
-[ "$started" = yes ] || gives_up
+[ "$started" = yes ] || give_up
 
 runtime_dir="$work_dir/runtime"
 mkdir -m 700 "$runtime_dir"
@@ -52,14 +46,14 @@ window=$(wait_for_window "$FAIREZR_CAPTION") || window=""
 check "$program shows a window captioned \"$FAIREZR_CAPTION\"" [ -n "$window" ]
 if [ -z "$window" ]; then
     cat "$work_dir/program.log"
-    gives_up
+    give_up
 fi
 check "the window carries a 32 x 32 icon" has_icon_of_32_pixels "$window"
 
 wmctrl -i -c "$window"
 question=$(wait_for_window "$question_caption" 10) || question=""
 check "closing the window asks the question \"$question_caption\"" [ -n "$question" ]
-[ -n "$question" ] || gives_up
+[ -n "$question" ] || give_up
 check "the program waits for the answer" program_running
 
 xdotool windowactivate --sync "$question" key --clearmodifiers Return

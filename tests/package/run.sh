@@ -1,5 +1,4 @@
 #!/usr/bin/env bash
-# shellcheck disable=SC2317 # finish exits, and the functions after its first call are run by check and the traps
 # Installs the Debian package built in BUILD_DIR on this machine, checks what it installed,
 # starts the installed program under Xvfb and closes it through its close question, then
 # removes the package again and checks that nothing it installed is left behind.
@@ -27,34 +26,15 @@ desktop_file=/usr/share/applications/$application_id.desktop
 metainfo_file=/usr/share/metainfo/$application_id.metainfo.xml
 export DEBIAN_FRONTEND=noninteractive
 
-passed=0
-failed=0
-pass() {
-    passed=$((passed + 1))
-    echo "PASS: $1"
-}
-fail() {
-    failed=$((failed + 1))
-    echo "FAIL: $1"
-}
-# check DESCRIPTION COMMAND...: one check, passed when the command succeeds.
-check() {
-    local description=$1
-    shift
-    if "$@"; then pass "$description"; else fail "$description"; fi
-}
-finish() {
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
-    exit
-}
+# shellcheck source=../support/checks.sh
+. "$tests_dir/../support/checks.sh"
 
 # After a version change several packages may lie in the build folder: the newest is the one just built.
 # shellcheck disable=SC2012 # our package file names hold no white space
 deb=$(ls -t "$build_dir"/${package}_*.deb 2>/dev/null | head -n 1) || true
 if [ -z "$deb" ]; then
-    fail "a package ${package}_*.deb in $build_dir (run 'make package' first)"
-    finish
+    check_failed "a package ${package}_*.deb in $build_dir (run 'make package' first)"
+    give_up
 fi
 echo "package: $deb"
 
@@ -88,11 +68,11 @@ check "the package depends on fonts-liberation" depends_on fonts-liberation
 
 if apt-get install -y -q "$deb" >"$work_dir/apt-install.log" 2>&1; then
     installed=yes
-    pass "apt-get install $deb"
+    check_passed "apt-get install $deb"
 else
     cat "$work_dir/apt-install.log"
-    fail "apt-get install $deb"
-    finish
+    check_failed "apt-get install $deb"
+    give_up
 fi
 
 dpkg -L "$package" >"$work_dir/files"
@@ -163,19 +143,17 @@ if [ -n "$command_path" ]; then
     # Its checks count here, from its lines: its own exit status says no more.
     "$tests_dir/close_through_question.sh" "$command_path" "$work_dir" >"$work_dir/window.log" 2>&1 || true
     cat "$work_dir/window.log"
-    passed=$((passed + $(grep -c '^ok: ' "$work_dir/window.log" || true)))
-    failed=$((failed + $(grep -c '^FAILED: ' "$work_dir/window.log" || true)))
-    grep -qE '^(ok|FAILED): ' "$work_dir/window.log" || fail "the window test under Xvfb ran"
+    count_checks_of "$work_dir/window.log"
 fi
 
 # --- removing it ---
 
 if apt-get remove --purge -y -q "$package" >"$work_dir/apt-remove.log" 2>&1; then
     installed=no
-    pass "apt-get remove --purge $package"
+    check_passed "apt-get remove --purge $package"
 else
     cat "$work_dir/apt-remove.log"
-    fail "apt-get remove --purge $package"
+    check_failed "apt-get remove --purge $package"
 fi
 package_unknown() {
     ! dpkg-query -W "$package" >/dev/null 2>&1

@@ -49,8 +49,7 @@ window=$(wait_for_window "$FAIREZR_CAPTION" 30)
 check "fairezr-sim.exe: the window opens" test -n "$window"
 [ -n "$window" ] || {
     kill "$pid"
-    finish
-    exit 1
+    give_up
 }
 xdotool windowactivate --sync "$window"
 sleep 3
@@ -112,8 +111,7 @@ xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
 question=$(wait_for_window "Avertissement" 20)
 check "Alt+F4 asks the close question" test -n "$question"
 if [ -n "$question" ]; then
-    sleep 0.5
-    xdotool windowactivate --sync "$question" key Return
+    answer "$question" Return || echo "the close question is still open" >&2
 fi
 wait_for_exit "$pid" 20
 check "fairezr-sim.exe ends with exit code 0 (got $exit_code)" test "$exit_code" -eq 0

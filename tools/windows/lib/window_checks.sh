@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Checks of a Windows program's window under Wine, as an operator sees it. Sourced, after
-# tests/desktop/x11_session.sh (check, wait_for_window, wait_for_exit, wait_for_green, screenshot), by a script
+# tests/desktop/x11_session.sh (check, wait_for_window, wait_for_exit, wait_for_green,
+# live_distance_of, screenshot), by a script
 # that has set `work` to a scratch folder.
 #
 #   check_simulator_window NAME PID
@@ -12,9 +13,6 @@
 #   window_shot WINDOW FILE
 # shellcheck disable=SC2154 # work is the sourcing script's, exit_code x11_session.sh's
 
-# The area of the window where the live distance is drawn.
-readonly distance_area=400x50+0+0
-
 # window_shot WINDOW FILE: the window's client area alone, for counting its pixels.
 window_shot() {
     import -window "$1" "$2"
@@ -23,8 +21,7 @@ window_shot() {
 # distance_moves WINDOW: true when the distance area differs between two shots 1.5 s apart.
 distance_moves() {
     window_shot "$1" "$work/before.png" && sleep 1.5 && window_shot "$1" "$work/after.png" || return 1
-    [ "$(convert "$work/before.png" -crop "$distance_area" +repage rgb:- | sha256sum)" != \
-        "$(convert "$work/after.png" -crop "$distance_area" +repage rgb:- | sha256sum)" ]
+    [ "$(live_distance_of "$work/before.png")" != "$(live_distance_of "$work/after.png")" ]
 }
 
 close_with_oui() {
@@ -35,8 +32,7 @@ close_with_oui() {
     check "$name: Alt+F4 asks the close question" test -n "$question"
     if [ -n "$question" ]; then
         screenshot "${name// /-}-close-question.png"
-        sleep 0.5
-        xdotool windowactivate --sync "$question" key Return
+        answer "$question" Return || echo "$name: the close question is still open" >&2
     fi
     wait_for_exit "$pid" 20 || true
     check "$name: Enter answers Oui, the program ends with exit code 0 (got $exit_code)" test "$exit_code" -eq 0
