@@ -54,7 +54,7 @@ second_program_leaves_the_journal_alone() {
     done
     check "the second program says in a box that its zone is not protected" test -n "$box"
     screenshot "second-program-zone-not-protected.png"
-    [ -n "$box" ] && xdotool windowactivate --sync "$box" key Return
+    [ -n "$box" ] && answer "$box" Return
     check "the box closes on Enter and nothing is offered" no_window_named_within "$program_title"
     check "the second program says on standard error that it keeps no journal" \
         grep -q '^fairezr: another running program keeps the zone journal in ' "$work/second-stderr.txt"
