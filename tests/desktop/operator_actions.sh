@@ -56,9 +56,20 @@ write_zone_script() {
 }
 
 # note_live_distance: a shot of the main window as it shows the live distance now, before the
-# sensor's first frame, for wait_for_next_frame. Needs the test's folder in $work.
+# sensor's first frame, for wait_for_next_frame. Needs the test's folder in $work. A window just
+# shown may not be drawn yet (under Wine, for a while): the shot is the first one that shows the
+# distance drawn, as the one after it.
 note_live_distance() {
-    import -window "$window" "$work/live-distance.png"
+    local shot=$work/live-distance.png again=$work/live-distance-again.png
+    for _ in $(seq 50); do
+        import -window "$window" "$shot" 2>/dev/null && sleep 0.2 &&
+            import -window "$window" "$again" 2>/dev/null &&
+            [ "$(live_distance_of "$shot")" = "$(live_distance_of "$again")" ] &&
+            [ "$(live_distance_colours "$shot")" -gt 2 ] && return 0
+        sleep 0.1
+    done
+    echo "note_live_distance: the window does not show the live distance drawn" >&2
+    return 1
 }
 
 # wait_for_next_frame: true once the main window shows another live distance than at the last

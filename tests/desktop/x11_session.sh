@@ -85,17 +85,14 @@ press() {
     xdotool key --clearmodifiers "$@"
 }
 
-# answer BOX KEY...: presses the keys in BOX, a question or message box, and true once the box
-# is gone, within 5 s. A key pressed before the box takes the keyboard is lost, more often on a
-# loaded machine: while the box is still shown, the keys are pressed again, twice at most.
+# answer BOX KEY...: presses the keys in BOX, a question or message box, once it has the focus
+# (a key pressed before the box takes the keyboard is lost, more often on a loaded machine);
+# true once the box is gone, within 10 s.
 answer() {
     local box=$1
     shift
-    for _ in 1 2 3; do
-        press "$box" "$@"
-        eventually 5 window_gone "$box" && return 0
-    done
-    return 1
+    press "$box" "$@"
+    eventually 10 window_gone "$box"
 }
 
 # window_gone WINDOW: true when the window is no longer shown.
@@ -183,6 +180,12 @@ live_distance_of() {
         set -o pipefail
         convert "$1" -crop "$live_distance_area" +repage rgb:- | sha256sum
     )
+}
+
+# live_distance_colours IMAGE: how many colours the live distance's band has in IMAGE: one or two
+# for a window not drawn yet, more once the label and the distance are drawn.
+live_distance_colours() {
+    convert "$1" -crop "$live_distance_area" +repage -format '%k' info:
 }
 
 # wait_for_new_distance WINDOW SHOT [SECONDS]: true once WINDOW shows another live distance than
