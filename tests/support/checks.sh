@@ -39,12 +39,13 @@ give_up() {
 }
 
 # count_checks_of LOG: takes the checks that another script of this harness printed into LOG
-# as this script's own; a log without any is one failed check.
+# as this script's own; a log that does not end with their summary (the script ended before
+# its end) adds one failed check.
 count_checks_of() {
     local log=$1 ok bad
     ok=$(grep -c '^ok: ' "$log" || true)
     bad=$(grep -c '^FAILED: ' "$log" || true)
     passed=$((passed + ok))
     failed=$((failed + bad))
-    [ $((ok + bad)) -gt 0 ] || check_failed "the checks of $log ran"
+    tail -n 1 "$log" | grep -qE '^[0-9]+ passed, [0-9]+ failed$' || check_failed "the checks of $log ran to their end"
 }
