@@ -122,13 +122,19 @@ package_project() {
 run_install_test() {
     say "The package in a new arm64 Debian 12 system, under emulation"
     local reason
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Skipped: it makes a system with mmdebstrap and enters it, which needs root"
+        return
+    fi
     if ! reason=$("$arm64_dir/with_arm64_binfmt.sh" true 2>&1); then
         echo "Skipped, as the kernel cannot start aarch64 programs here (${reason#*: }): dpkg runs them"
         return
     fi
     local log=$build_dir/arm64-install-test.log
     set +e
-    "$arm64_dir/with_arm64_binfmt.sh" "$arm64_dir/install_test.sh" "$build_dir" 2>&1 | tee "$log"
+    # Its mounts in a mount namespace of its own, also where aarch64 programs run without one.
+    "$arm64_dir/with_arm64_binfmt.sh" unshare --mount --propagation private \
+        "$arm64_dir/install_test.sh" "$build_dir" 2>&1 | tee "$log"
     set -e
     local passed failed
     passed=$(sed -nE 's/^([0-9]+) passed, [0-9]+ failed$/\1/p' "$log" | tail -n 1)
