@@ -121,7 +121,8 @@ const ZoneKind kZoneKinds[] = {
 
 TEST(X87Reference, EveryZoneGivesTheSameBits) {
     if constexpr (!kLongDoubleIsX87Extended) {
-        GTEST_SKIP() << "long double is not the x87 extended format here";
+        GTEST_SKIP() << "long double is not the x87 extended format here; roadbook_correction_x87_table "
+                        "checks the arithmetic against the x87 unit's results instead";
     }
     for (const ZoneKind& kind : kZoneKinds) {
         ZoneSource source(kind.seed);
