@@ -51,7 +51,7 @@ bool hasWriteBit(const struct stat& status) {
 
 } // namespace
 
-ZrFileTarget ZrFileTarget::find(const QString& fileName) {
+fairezr::Result<ZrFileTarget> ZrFileTarget::find(const QString& fileName) {
     const QByteArray name = QFile::encodeName(fileName);
     const auto refusedBySystem = [&fileName] {
         return refused(fileName, QString::fromStdString(std::generic_category().message(errno)));
@@ -79,8 +79,10 @@ ZrFileTarget ZrFileTarget::find(const QString& fileName) {
     if (known && S_ISREG(opened.st_mode)) {
         QString path = pathToReplace(fileName, name, found, opened);
         close(found);
-        return path.isEmpty() ? refused(fileName, QStringLiteral("the path of the file opened is unknown"))
-                              : ZrFileTarget(Kind::RegularFile, std::move(path), -1, madeHere);
+        if (path.isEmpty()) {
+            return refused(fileName, QStringLiteral("the path of the file opened is unknown"));
+        }
+        return ZrFileTarget(Kind::RegularFile, std::move(path), -1, madeHere);
     }
     if (!known || !(S_ISFIFO(opened.st_mode) || S_ISCHR(opened.st_mode) || S_ISBLK(opened.st_mode)) ||
         !hasWriteBit(opened)) {
@@ -105,15 +107,13 @@ ZrFileTarget ZrFileTarget::find(const QString& fileName) {
 ZrFileTarget::ZrFileTarget(Kind kind, QString path, int descriptor, bool madeHere)
     : kind_(kind), path_(std::move(path)), descriptor_(descriptor), madeHere_(madeHere) {}
 
-ZrFileTarget ZrFileTarget::refused(const QString& fileName, const QString& why) {
-    ZrFileTarget target(Kind::Refused, {}, -1, false);
-    target.refusal_ = fileName + QStringLiteral(": ") + why;
-    return target;
+fairezr::Failure<> ZrFileTarget::refused(const QString& fileName, const QString& why) {
+    return {(fileName + QStringLiteral(": ") + why).toStdString()};
 }
 
 ZrFileTarget::ZrFileTarget(ZrFileTarget&& other) noexcept
     : kind_(other.kind_), path_(std::move(other.path_)), descriptor_(std::exchange(other.descriptor_, -1)),
-      madeHere_(other.madeHere_), refusal_(std::move(other.refusal_)) {}
+      madeHere_(other.madeHere_) {}
 
 ZrFileTarget::~ZrFileTarget() {
     if (descriptor_ >= 0) {

@@ -87,19 +87,16 @@ ZrWriteResult writeZrContent(QIODevice& device, const QByteArray& content) {
 
 ZrWriteResult writeZrFile(const QString& fileName, const QByteArray& content) {
 #ifdef Q_OS_LINUX
-    const ZrFileTarget target = ZrFileTarget::find(fileName);
-    switch (target.kind()) {
-    case ZrFileTarget::Kind::Refused:
-        return Failed{ZrWriteFailure::CannotCreate, target.refusal().toStdString()};
-    case ZrFileTarget::Kind::SpecialFile:
-        return writeInPlace(target.descriptor(), content);
-    case ZrFileTarget::Kind::Absent:
-    case ZrFileTarget::Kind::RegularFile:
-        break;
+    const fairezr::Result<ZrFileTarget> target = ZrFileTarget::find(fileName);
+    if (!target) {
+        return Failed{ZrWriteFailure::CannotCreate, target.failure().reason};
     }
-    const ZrWriteResult result = replaceWhole(target.path(), content);
+    if (target->kind() == ZrFileTarget::Kind::SpecialFile) {
+        return writeInPlace(target->descriptor(), content);
+    }
+    const ZrWriteResult result = replaceWhole(target->path(), content);
     if (!result) {
-        target.discardIfMadeHere();
+        target->discardIfMadeHere();
     }
     return result;
 #else
