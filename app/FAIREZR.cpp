@@ -104,9 +104,10 @@ Tfiche_mere::Tfiche_mere(Application& application, sensor::HidAccess& hid, Dialo
     for (QLabel* label : design->findChildren<QLabel*>()) {
         fitToText(label);
     }
-    for (QLineEdit* field : {commentaire, ed_longueur_zr}) {
-        field->setValidator(new SingleLineValidator(field));
-    }
+    commentaire->setValidator(new SingleLineValidator(commentaire));
+    // A number copied from a spreadsheet cell comes with its line break.
+    ed_longueur_zr->setValidator(
+        new SingleLineValidator(ed_longueur_zr, SingleLineValidator::EndBreaks::Dropped));
     new RepaintRateLimiter(this, kWindowRepaintIntervalMilliseconds);
     new OuterSizePlacement(this, QSize(978, 581));
     // Scroll bars appear once the window is smaller than what the controls cover.

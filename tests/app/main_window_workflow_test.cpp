@@ -422,18 +422,68 @@ private slots:
                                                               commentInFile + "\r\nPONT\r\nCROIX\r\n");
     }
 
-    // The length field is single-line too; a break pasted in the middle leaves the cursor after
-    // its space, where the next key goes.
-    void lengthFieldTakesALineBreakAsOneSpace() {
+    // The length field is single-line too, and takes a number copied with its line break as the
+    // number: the breaks at either end of what is pasted are dropped, one inside is a space. The
+    // cursor stays after what was pasted, where the next key goes.
+    void lengthFieldDropsTheBreaksAroundWhatIsPasted_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor"); // -1: the whole text selected, and replaced
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after"); // with the key 9 typed after the paste
+        QTest::newRow("spreadsheet cell: CR LF after") << "" << 0 << "5000\r\n"
+                                                       << "50009";
+        QTest::newRow("LF before and after") << "" << 0 << "\n5000\n"
+                                             << "50009";
+        QTest::newRow("several breaks at each end") << "" << 0 << "\r\n\r\n5000\r\n\n"
+                                                    << "50009";
+        QTest::newRow("paragraph and line separators at the ends") << "" << 0 << "\u20295000\u2028"
+                                                                   << "50009";
+        QTest::newRow("mark the boxes take as a new line, at the end") << "" << 0 << "5000\uFDD0"
+                                                                       << "50009";
+        QTest::newRow("break inside becomes a space") << "" << 0 << "50\n00"
+                                                      << "50 009";
+        QTest::newRow("inside kept, ends dropped") << "" << 0 << "\n50\r\n00\n"
+                                                   << "50 009";
+        QTest::newRow("after what is typed, with a break first") << "50" << 2 << "\n00"
+                                                                 << "50009";
+        QTest::newRow("before what is typed, with a break last") << "00" << 0 << "50\r\n"
+                                                                 << "509"
+                                                                    "00";
+        QTest::newRow("a break alone, in the middle") << "1290" << 2 << "\r\n"
+                                                      << "12990";
+        QTest::newRow("over the whole text selected") << "1234" << -1 << "5000\n"
+                                                      << "50009";
+        QTest::newRow("a space is no break") << "" << 0 << "5000 \r\n"
+                                             << "5000 9";
+        QTest::newRow("same digits around the paste") << "55" << 1 << "5\n5\n"
+                                                      << "55 595";
+    }
+
+    void lengthFieldDropsTheBreaksAroundWhatIsPasted() {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
         QLineEdit* length = edit("ed_longueur_zr");
         length->setEnabled(true);
-        paste(length, QStringLiteral("1234\n"));
-        QCOMPARE(length->text(), QStringLiteral("1234 "));
-        length->setText(QStringLiteral("1290"));
-        length->setCursorPosition(2);
-        paste(length, QStringLiteral("\r\n"));
-        QTest::keyClick(length, Qt::Key_5);
-        QCOMPARE(length->text(), QStringLiteral("12 590"));
+        length->setText(before);
+        if (cursor < 0) {
+            length->selectAll();
+        } else {
+            length->setCursorPosition(cursor);
+        }
+        paste(length, pasted);
+        QTest::keyClick(length, Qt::Key_9);
+        QCOMPARE(length->text(), after);
+    }
+
+    // The number copied from a spreadsheet cell is the true length.
+    void pastedLengthIsCorrected() {
+        captureAndValidate(2500, QStringLiteral("PONT"));
+        paste(edit("ed_longueur_zr"), QStringLiteral("5000\r\n"));
+        click("corriger");
+        QVERIFY(dialogs_->shown.isEmpty());
+        QCOMPARE(memo("Memo3")->toPlainText(), QStringLiteral("05000\n"));
     }
 
     // A no-break space, as French keyboards type it before a colon, stays one: the byte 0xA0 in
