@@ -9,6 +9,7 @@
 #include "roadbook/distance_correction.h"
 #include "roadbook/landmark_text.h"
 #include "roadbook/measurement_sheet.h"
+#include "roadbook/zr_export_check.h"
 #include "roadbook/zr_file.h"
 #include "roadbook/zr_file_writer.h"
 
@@ -194,6 +195,7 @@ void Tfiche_mere::restoreSheet(const roadbook::SheetTexts& sheet) {
     ed_longueur_zr->setEnabled(true);
     corriger->setEnabled(true);
     landmarkCount_ = 0;
+    correctedFrom_.reset();
 }
 
 void Tfiche_mere::aproposClick(QObject*) {
@@ -285,10 +287,12 @@ void Tfiche_mere::VALIDERClick(QObject*) {
 
 void Tfiche_mere::corrigerClick(QObject*) {
     // Any failure, whatever step it comes from, ends in the same message; nothing is undone.
+    correctedFrom_.reset();
     bool failed = false;
     try {
-        const roadbook::CorrectionOutcome outcome = roadbook::correctDistances(
-            ed_longueur_zr->text(), sheetTextHead(*Memo1, roadbook::kLandmarkScanLines));
+        QString measured = sheetTextHead(*Memo1, roadbook::kLandmarkScanLines);
+        const roadbook::CorrectionOutcome outcome =
+            roadbook::correctDistances(ed_longueur_zr->text(), measured);
         if (outcome.landmarkCount) {
             landmarkCount_ = *outcome.landmarkCount;
         }
@@ -296,6 +300,7 @@ void Tfiche_mere::corrigerClick(QObject*) {
             Memo3->setPlainText(*outcome.correctedList);
         }
         if (outcome.succeeded()) {
+            correctedFrom_ = std::move(measured);
             enregistrerfichier->setEnabled(true);
         }
         failed = !outcome.succeeded();
@@ -312,11 +317,21 @@ void Tfiche_mere::corrigerClick(QObject*) {
 }
 
 void Tfiche_mere::enregistrerfichierClick(QObject*) {
-    Memo_copie.clear();
-    // The file holds the lists' first landmarkCount_ lines; the rest of them is not read.
-    Memo_copie =
-        roadbook::zrFileText(sheetTextHead(*Memo3, landmarkCount_), sheetTextHead(*Memo2, landmarkCount_),
-                             sheetTextHead(*Memo1, landmarkCount_), landmarkCount_, CheckBox1->isChecked());
+    // Nothing is written, and the sheet stays, unless the file is to hold every landmark of the
+    // sheet as the last correction left it.
+    const QString measured = sheetText(*Memo1);
+    if (const auto ready = roadbook::checkZrExport(measured, correctedFrom_); !ready) {
+        dialogs_.showMessage(application_.title(), roadbook::zrExportRefusalText(ready.failure().kind));
+        return;
+    }
+    const QString comments = sheetText(*Memo2);
+    if (const std::optional<QString> question = roadbook::unequalListsQuestion(measured, comments);
+        question && !dialogs_.confirmWarning(application_.title(), *question)) {
+        return;
+    }
+    // The file holds the lists' first landmarkCount_ lines, every landmark of the sheet.
+    Memo_copie = roadbook::zrFileText(sheetTextHead(*Memo3, landmarkCount_), comments, measured,
+                                      landmarkCount_, CheckBox1->isChecked());
     const std::optional<QString> fileName = SaveDialog1.execute(dialogs_);
     if (!fileName) {
         return;
@@ -330,6 +345,7 @@ void Tfiche_mere::enregistrerfichierClick(QObject*) {
     Memo2->clear();
     Memo3->clear();
     Memo_copie.clear();
+    correctedFrom_.reset();
     if (sheetListener_) {
         sheetListener_->zoneExported();
     }

@@ -75,6 +75,10 @@ private:
     std::optional<ApplicationWindow::HookId> hook_;
     QString landmarkText_;
     int landmarkCount_ = 0;
+    // The measured list as the last correction read it, when that correction ended without
+    // error; nothing after a failed one and after an export. The export writes only what it
+    // corrected.
+    std::optional<QString> correctedFrom_;
     // The widths of lab_kms's texts in its font, from the first frame on, and the last one's.
     std::optional<NumberWidth> liveDistanceWidths_;
     int liveDistanceWidth_ = -1;

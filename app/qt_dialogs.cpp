@@ -42,6 +42,18 @@ bool QtDialogs::confirmQuit() {
     return box.clickedButton() == yes;
 }
 
+bool QtDialogs::confirmWarning(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, caption, text);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 bool QtDialogs::offerZoneBack(QWidget& window, const QString& caption, const QString& text) {
     // The window's own box: a window manager that activates the window only after it is
     // shown would otherwise raise it over a box that belongs to no window.

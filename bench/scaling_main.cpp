@@ -21,6 +21,8 @@
 namespace {
 
 const std::vector<int> kSheetSizes = {10, 1000, 2001, 10000, 100000};
+// An export writes at most the 2001 landmarks that a correction takes; it refuses a longer sheet.
+const std::vector<int> kExportSizes = {10, 1000, 2001};
 const std::vector<int> kValidationRuns = {1024, 2048, 4096, 8192, 16384, 32768, 65536};
 constexpr int kRunsPerSize = 5;
 constexpr int kValidationRepeats = 3;
@@ -113,10 +115,10 @@ private:
 };
 
 // The median of kRunsPerSize runs of `run` at each sheet size, `prepare` before each run.
-std::vector<double> mediansBySize(const std::function<void(int)>& prepare,
-                                  const std::function<double()>& run) {
+std::vector<double> mediansBySize(const std::function<void(int)>& prepare, const std::function<double()>& run,
+                                  const std::vector<int>& sizes = kSheetSizes) {
     std::vector<double> medians;
-    for (const int lines : kSheetSizes) {
+    for (const int lines : sizes) {
         std::vector<double> times;
         for (int repeat = 0; repeat < kRunsPerSize; ++repeat) {
             prepare(lines);
@@ -128,17 +130,17 @@ std::vector<double> mediansBySize(const std::function<void(int)>& prepare,
     return medians;
 }
 
-std::string timesBySize(const std::vector<double>& medians) {
+std::string timesBySize(const std::vector<double>& medians, const std::vector<int>& sizes = kSheetSizes) {
     std::string row;
     for (std::size_t size = 0; size < medians.size(); ++size) {
-        row += bench::format("%s%d: %.3f ms", size == 0 ? "" : "  ", kSheetSizes[size], medians[size]);
+        row += bench::format("%s%d: %.3f ms", size == 0 ? "" : "  ", sizes[size], medians[size]);
     }
     return row;
 }
 
-std::size_t sizeIndex(int lines) {
-    for (std::size_t size = 0; size < kSheetSizes.size(); ++size) {
-        if (kSheetSizes[size] == lines) {
+std::size_t sizeIndex(int lines, const std::vector<int>& sizes = kSheetSizes) {
+    for (std::size_t size = 0; size < sizes.size(); ++size) {
+        if (sizes[size] == lines) {
             return size;
         }
     }
@@ -174,14 +176,14 @@ int main(int argc, char** argv) {
             rig.fill(lines);
             rig.correction();
         },
-        [&] { return rig.exportZone(); });
+        [&] { return rig.exportZone(); }, kExportSizes);
     if (rig.messages() != 0) {
         bench::printFailure(bench::format("%d messages or errors were shown", rig.messages()));
         return 1;
     }
     bench::printRow("one validation onto N lines", timesBySize(validation));
     bench::printRow("correction of N lines", timesBySize(correction));
-    bench::printRow("export of N lines", timesBySize(exportTimes));
+    bench::printRow("export of N lines", timesBySize(exportTimes, kExportSizes));
 
     // Each count's median of a few runs; the goal holds for the growth over the whole range,
     // as a time per doubling, so that one noisy step does not decide it (the worst is shown).
@@ -209,7 +211,7 @@ int main(int argc, char** argv) {
 
     const double flat = correction.back() / correction[sizeIndex(2001)];
     const double perLineGrowth =
-        (exportTimes.back() / kSheetSizes.back()) / (exportTimes[sizeIndex(1000)] / 1000);
+        (exportTimes.back() / kExportSizes.back()) / (exportTimes[sizeIndex(1000, kExportSizes)] / 1000);
     printGoal("N validations, per doubling of N", perDoubling <= kDoublingTarget,
               bench::format("%.2fx from %d to %d (worst step %.2fx), goal at most %.1fx", perDoubling,
                             kValidationRuns.front(), kValidationRuns.back(), worstDoubling, kDoublingTarget));
@@ -217,7 +219,7 @@ int main(int argc, char** argv) {
               bench::format("%d lines %.2fx 2001 lines, goal at most %.2fx: flat", kSheetSizes.back(), flat,
                             kFlatTarget));
     printGoal("export, time per line", perLineGrowth <= kLinearTarget,
-              bench::format("%d lines %.2fx 1000 lines, goal at most %.1fx: linear", kSheetSizes.back(),
+              bench::format("%d lines %.2fx 1000 lines, goal at most %.1fx: linear", kExportSizes.back(),
                             perLineGrowth, kLinearTarget));
     return 0;
 }

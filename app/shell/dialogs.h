@@ -33,6 +33,11 @@ public:
     // answers, and a box closed without an answer (the program told to end) keeps the zone.
     virtual bool offerZoneBack(QWidget& window, const QString& caption, const QString& text) = 0;
 
+    // A warning question: the caption, the warning icon, the text as plain text, "&Oui" and
+    // "&Non". "&Non" is the default and Escape's answer, and a box closed without an answer
+    // says no. True only for "&Oui".
+    virtual bool confirmWarning(const QString& caption, const QString& text) = 0;
+
     // The error box: the caption, the error icon, the text as plain text, one OK button.
     virtual void showError(const QString& caption, const QString& text) = 0;
 

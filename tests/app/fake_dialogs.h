@@ -10,7 +10,7 @@
 class FakeDialogs final : public Dialogs {
 public:
     struct Shown {
-        QString kind; // "message", "question", "offer", "error" or "save"
+        QString kind; // "message", "question", "warning", "offer", "error" or "save"
         QString caption;
         QString text;
         bool operator==(const Shown&) const = default;
@@ -22,6 +22,10 @@ public:
     bool confirmQuit() override {
         shown.append({QStringLiteral("question"), {}, {}});
         return nextAnswer(quitAnswers);
+    }
+    bool confirmWarning(const QString& caption, const QString& text) override {
+        shown.append({QStringLiteral("warning"), caption, text});
+        return nextAnswer(warningAnswers);
     }
     bool offerZoneBack(QWidget&, const QString& caption, const QString& text) override {
         shown.append({QStringLiteral("offer"), caption, text});
@@ -43,6 +47,7 @@ public:
 
     QList<Shown> shown;
     std::deque<bool> quitAnswers;                 // true answers "&Oui"; none left answers "&Non"
+    std::deque<bool> warningAnswers;              // the same for a warning question
     std::deque<bool> offerAnswers;                // the same for the offer of a zone left behind
     std::deque<std::optional<QString>> fileNames; // nothing cancels the dialog
     SaveDialogSettings lastSaveSettings;

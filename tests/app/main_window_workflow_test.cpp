@@ -364,13 +364,16 @@ private slots:
         QCOMPARE(dialogs_->lastSaveSettings.filterPattern, QStringLiteral("txt"));
         QCOMPARE(dialogs_->lastSaveSettings.fileName, QString());
 
-        // The next export opens on the name accepted last, and uses the old count on the empty lists.
+        // The next zone's export opens on the name accepted last.
         control<QCheckBox>("CheckBox1")->setChecked(false);
+        captureAndValidate(500, QStringLiteral("PONT"));
+        edit("ed_longueur_zr")->setText(QStringLiteral("500"));
+        click("corriger");
         dialogs_->fileNames = {fileName};
         click("enregistrerfichier");
         QCOMPARE(dialogs_->lastSaveSettings.fileName, fileName);
         QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.readAll(), QByteArray(" \r\n \r\n \r\n"));
+        QCOMPARE(written.readAll(), QByteArray("00500 PONT\r\n"));
     }
 
     // The comment field is single-line: a line break pasted into it is one space, shown and

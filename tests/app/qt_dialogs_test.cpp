@@ -226,6 +226,41 @@ private slots:
         QCOMPARE(buttons_, QStringList{QStringLiteral("OK")});
     }
 
+    // A warning that asks before going on: only "&Oui" goes on.
+    void warningQuestion_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("goesOn");
+        QTest::newRow("Enter answers Non") << "Enter" << false;
+        QTest::newRow("Escape answers Non") << "Escape" << false;
+        QTest::newRow("click on Non") << "Non" << false;
+        QTest::newRow("the box's own close button") << "close" << false;
+        QTest::newRow("click on Oui") << "Oui" << true;
+    }
+
+    void warningQuestion() {
+        QFETCH(QString, how);
+        QFETCH(bool, goesOn);
+        answerNextBox([how](QMessageBox* box) {
+            if (how == QLatin1String("Enter")) {
+                QTest::keyClick(box, Qt::Key_Return);
+            } else if (how == QLatin1String("Escape")) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else if (how == QLatin1String("close")) {
+                box->close();
+            } else {
+                QTest::mouseClick(buttonNamed(box, u'&' + how), Qt::LeftButton);
+            }
+        });
+        const QString text = QStringLiteral("<b>3</b> et 4 lignes : enregistrer ?");
+        QCOMPARE(dialogs_.confirmWarning(QStringLiteral("fairezr"), text), goesOn);
+        checkAnswered();
+        QCOMPARE(caption_, QStringLiteral("fairezr"));
+        QCOMPARE(text_, text);
+        QVERIFY(shownAsPlainText_);
+        QCOMPARE(icon_, QMessageBox::Warning);
+        QCOMPARE(buttons_, (QStringList{QStringLiteral("&Oui"), QStringLiteral("&Non")}));
+    }
+
     void errorBox_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("write error") << "Erreur d'écriture dans le flux.";
