@@ -4,6 +4,7 @@
 #include "app/outer_size_placement.h"
 #include "app/repaint_rate_limiter.h"
 #include "app/sheet_box_text.h"
+#include "app/shell/program_settings.h"
 #include "app/shell/user_error.h"
 #include "app/single_line_field.h"
 #include "roadbook/distance_correction.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QTextCursor>
@@ -185,6 +187,10 @@ void Tfiche_mere::releaseLink() {
     hid_.Disconnect();
 }
 
+void Tfiche_mere::rememberBetweenRuns(ProgramSettings& settings) {
+    SaveDialog1.rememberFolderIn(settings);
+}
+
 void Tfiche_mere::restoreSheet(const roadbook::SheetTexts& sheet) {
     Memo1->setPlainText(sheet.measuredList);
     Memo2->setPlainText(sheet.commentList);
@@ -339,7 +345,8 @@ void Tfiche_mere::enregistrerfichierClick(QObject*) {
     const roadbook::ZrWriteResult written =
         roadbook::writeZrFile(*fileName, roadbook::toWindows1252(Memo_copie));
     if (!written) {
-        throw UserError(roadbook::zrWriteErrorText(written.failure().kind, *fileName));
+        throw UserError(
+            roadbook::zrWriteErrorText(written.failure().kind, QDir::toNativeSeparators(*fileName)));
     }
     Memo1->clear();
     Memo2->clear();

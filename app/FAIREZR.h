@@ -15,6 +15,7 @@
 #include <QString>
 #include <QWidget>
 
+class ProgramSettings;
 class QSessionManager;
 
 // The main window: it binds the controls of its design to the sensor link and the road book.
@@ -49,6 +50,9 @@ public:
     void setSheetListener(SheetListener* listener) { sheetListener_ = listener; }
     // The controls that hold the sheet, for the listener.
     SheetControls sheetControls() const { return {Memo1, Memo2, Memo3, ed_longueur_zr}; }
+    // From now on the save dialog's folder is kept in `settings` from one run to the next;
+    // `settings` must outlive the window.
+    void rememberBetweenRuns(ProgramSettings& settings);
     // Puts back the texts of a zone that the journal kept, to be corrected and exported again.
     void restoreSheet(const roadbook::SheetTexts& sheet);
 

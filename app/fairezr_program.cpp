@@ -12,11 +12,13 @@ FairezrProgram::FairezrProgram(int& argc, char** argv, sensor::HidAccess& hid)
     setUpFrenchUserInterface(qtApplication_);
     // The program's own folder of local application data: ~/.local/share/fairezr on Linux,
     // %LOCALAPPDATA%\fairezr on Windows.
-    zoneJournal_.emplace(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation), dialogs_,
-                         application_.title(),
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    zoneJournal_.emplace(dataFolder, dialogs_, application_.title(),
                          [](const QString& line) { std::cerr << line.toStdString() << std::endl; });
+    settings_.emplace(dataFolder);
     fontConfiguration_.wait();
     fiche_mere_.emplace(application_, hid, dialogs_);
+    fiche_mere_->rememberBetweenRuns(*settings_);
 }
 
 int FairezrProgram::exec() {

@@ -4,6 +4,7 @@
 #include "app/font_configuration_preload.h"
 #include "app/qt_dialogs.h"
 #include "app/shell/application.h"
+#include "app/shell/program_settings.h"
 #include "app/zone_journal_session.h"
 
 #include <optional>
@@ -38,7 +39,9 @@ private:
     QApplication qtApplication_;
     QtDialogs dialogs_;
     Application application_;
-    // Before the window, whose controls its keeper follows until the window goes.
+    // Before the window, which the keeper follows and whose dialog writes the settings until
+    // it goes.
     std::optional<ZoneJournalSession> zoneJournal_;
+    std::optional<ProgramSettings> settings_;
     std::optional<Tfiche_mere> fiche_mere_;
 };

@@ -76,13 +76,13 @@ std::optional<QString> QtDialogs::chooseSaveFileName(const SaveDialogSettings& s
     dialog.setDefaultSuffix(settings.defaultExtension);
     // The pattern goes to the dialog as it stands; only the description is shown.
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilter(settings.filterDescription + QStringLiteral(" (") + settings.filterPattern + u')');
+    // The folder goes to the dialog on its own and the name without its folder: Qt hands
+    // Windows's dialog the dialog's folder (else the current one) and of the selected file only
+    // its name.
+    dialog.setDirectory(settings.folder);
     if (!settings.fileName.isEmpty()) {
-        // The folder goes to the dialog on its own: Qt hands Windows's dialog the dialog's folder
-        // (else the current one) and of the selected file only its name.
-        dialog.setDirectory(QFileInfo(settings.fileName).absolutePath());
-        dialog.selectFile(settings.fileName);
+        dialog.selectFile(QFileInfo(settings.fileName).fileName());
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;

@@ -10,7 +10,8 @@ struct SaveDialogSettings {
     QString defaultExtension; // added, after a full stop, to a name typed without an extension
     QString filterDescription;
     QString filterPattern;
-    QString fileName; // shown when the dialog opens
+    QString folder;   // where the dialog opens
+    QString fileName; // the full name accepted last, or empty: the dialog shows its name alone
 };
 
 // The program's modal boxes and the file-save dialog. Each call returns when the box is closed;
@@ -41,6 +42,8 @@ public:
     // The error box: the caption, the error icon, the text as plain text, one OK button.
     virtual void showError(const QString& caption, const QString& text) = 0;
 
-    // The full name of the file the user accepted, or nothing when the dialog was cancelled.
+    // The full name of the file the user accepted, or nothing when the dialog was cancelled. An
+    // existing file is accepted only once the user has agreed to replace it, in the dialog's own
+    // question.
     virtual std::optional<QString> chooseSaveFileName(const SaveDialogSettings& settings) = 0;
 };

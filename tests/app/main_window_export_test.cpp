@@ -1,6 +1,8 @@
-// The export through the real window, with its zone journal: what it refuses and what it asks
-// before writing. A refused export leaves the file, the sheet and the journal as they were.
+// The export through the real window, with its zone journal: what it refuses, what it asks
+// before writing, and where the save dialog opens from one run to the next. A refused export
+// leaves the file, the sheet and the journal as they were.
 #include "app/french_user_interface.h"
+#include "app/shell/program_settings.h"
 #include "app/zone_journal_keeper.h"
 #include "roadbook/zone_journal_lock.h"
 #include "roadbook/zone_journal_writer.h"
@@ -10,6 +12,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -46,7 +49,12 @@ private:
     std::unique_ptr<roadbook::ZoneJournalLock> lock_;
     std::unique_ptr<roadbook::ZoneJournalWriter> writer_;
     std::unique_ptr<ZoneJournalKeeper> keeper_;
+    std::unique_ptr<ProgramSettings> settings_;
     QStringList reported_;
+    // The user's home on Linux, with a Documents folder, so that the dialog's first folder is known.
+    QTemporaryDir home_;
+    QString documents_;
+
     // The window's sheet kept in the zone journal, as the program keeps it.
     void keepJournal() {
         keeper_ = std::make_unique<ZoneJournalKeeper>(window_->sheetControls(), *writer_);
@@ -81,6 +89,17 @@ private:
     void exportTo(const std::optional<QString>& fileName) {
         dialogs_->fileNames = {fileName};
         click("enregistrerfichier");
+    }
+
+    // Ends this run of the window and starts the next one, which keeps the save dialog's folder
+    // in `programData` as the program does in its own data folder.
+    void nextRun(const QString& programData) {
+        keeper_.reset();
+        window_.reset();
+        settings_ = std::make_unique<ProgramSettings>(programData);
+        window_ = std::make_unique<Tfiche_mere>(*application_, *hid_, *dialogs_);
+        keepJournal();
+        window_->rememberBetweenRuns(*settings_);
     }
 
     // A sheet in which an export would lose or corrupt landmarks, and the one box the export
@@ -204,7 +223,19 @@ private:
     }
 
 private slots:
-    void initTestCase() { setUpFrenchUserInterface(*qApp); }
+    void initTestCase() {
+        setUpFrenchUserInterface(*qApp);
+#ifdef Q_OS_LINUX
+        QVERIFY(home_.isValid());
+        qputenv("HOME", home_.path().toLocal8Bit());
+        qunsetenv("XDG_CONFIG_HOME");
+        QVERIFY(QDir(home_.path()).mkdir(QStringLiteral("Documents")));
+        QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                 QDir(home_.path()).filePath(QStringLiteral("Documents")));
+#endif
+        documents_ = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY2(QFileInfo(documents_).isDir(), qPrintable(documents_));
+    }
 
     void init() {
         createWindow();
@@ -220,6 +251,7 @@ private slots:
         window_->setSheetListener(nullptr);
         keeper_.reset();
         window_.reset();
+        settings_.reset();
         writer_.reset();
         lock_.reset();
         destroyWindow();
@@ -299,6 +331,76 @@ private slots:
                                                  "\r\n00412\r\n01375\r\n02000\r\n"
                                                  "\r\nPOTEAU\r\nBORNE\r\nINCENDIE\r\n"));
         QCOMPARE(journal(), std::nullopt);
+    }
+
+    // The first dialog of a run opens in the folder of the last file accepted in an earlier run,
+    // else in the user's documents; never in the program's current folder.
+    void firstDialogOfARunOpensWhereAnEarlierRunSaved() {
+        QTemporaryDir programData;
+        QTemporaryDir zones;
+        const QString first = QDir(zones.path()).filePath(QStringLiteral("premiere.txt"));
+        nextRun(programData.path());
+        correctedZone();
+        exportTo(first);
+        QCOMPARE(dialogs_->lastSaveSettings.folder, documents_);
+        QCOMPARE(dialogs_->lastSaveSettings.fileName, QString());
+        QVERIFY(QFile::exists(first));
+        QVERIFY(fileBytes(ProgramSettings::fileName(programData.path())).contains(zones.path().toUtf8()));
+
+        nextRun(programData.path());
+        correctedZone();
+        exportTo(std::nullopt);
+        QCOMPARE(dialogs_->lastSaveSettings.folder, zones.path());
+        QCOMPARE(dialogs_->lastSaveSettings.fileName, QString());
+        QVERIFY(QDir::currentPath() != zones.path());
+
+        // Within a run, the dialog opens on the name accepted last, in its folder; a cancelled
+        // dialog changes neither.
+        const QString second = folder_->filePath(QStringLiteral("seconde.txt"));
+        exportTo(second);
+        correctedZone();
+        exportTo(std::nullopt);
+        exportTo(std::nullopt);
+        QCOMPARE(dialogs_->lastSaveSettings.folder, folder_->path());
+        QCOMPARE(dialogs_->lastSaveSettings.fileName, second);
+        nextRun(programData.path());
+        correctedZone();
+        exportTo(std::nullopt);
+        QCOMPARE(dialogs_->lastSaveSettings.folder, folder_->path());
+    }
+
+    // A folder that has gone since, as a USB stick pulled out, gives way to the user's documents.
+    void goneFolderGivesWayToTheDocuments() {
+        QTemporaryDir programData;
+        {
+            QTemporaryDir stick;
+            ProgramSettings(programData.path()).setSaveFolder(stick.path());
+        }
+        nextRun(programData.path());
+        correctedZone();
+        exportTo(std::nullopt);
+        QCOMPARE(dialogs_->lastSaveSettings.folder, documents_);
+
+        QVERIFY(QDir(folder_->path()).mkdir(QStringLiteral("cle")));
+        const QString onTheStick = folder_->filePath(QStringLiteral("cle/zone.txt"));
+        exportTo(onTheStick);
+        QVERIFY(QDir(folder_->filePath(QStringLiteral("cle"))).removeRecursively());
+        correctedZone();
+        exportTo(std::nullopt);
+        QCOMPARE(dialogs_->lastSaveSettings.folder, documents_);
+        QCOMPARE(dialogs_->lastSaveSettings.fileName, onTheStick);
+    }
+
+    void withoutDocumentsTheDialogOpensInTheHome() {
+#ifndef Q_OS_LINUX
+        QSKIP("the user's documents are the system's own folder here");
+#else
+        QVERIFY(QDir(documents_).removeRecursively());
+        correctedZone();
+        exportTo(std::nullopt);
+        QVERIFY(QDir(home_.path()).mkdir(QStringLiteral("Documents")));
+        QCOMPARE(dialogs_->lastSaveSettings.folder, home_.path());
+#endif
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 
 using HidEvents = QList<QPair<int, int>>; // event code, device
 using Reports = QList<QByteArray>;        // each: the data bytes of one report, after its ID
@@ -522,6 +523,7 @@ private slots:
         QCOMPARE(dialogs_->lastSaveSettings.fileName, QString());
     }
 
+    // The file is named with the system's separators, backslashes on Windows.
     void failedExportShowsTheErrorBoxAndKeepsTheSheet() {
         QTemporaryDir folder;
         const QString fileName = folder.filePath(QStringLiteral("zone.txt"));
@@ -539,7 +541,8 @@ private slots:
 
         QCOMPARE(dialogs_->shown.last(),
                  (FakeDialogs::Shown{QStringLiteral("error"), QStringLiteral("fairezr"),
-                                     QStringLiteral("Impossible de créer le fichier ") + fileName + u'.'}));
+                                     QStringLiteral("Impossible de créer le fichier ") +
+                                         QDir::toNativeSeparators(fileName) + u'.'}));
         QCOMPARE(memo("Memo1")->toPlainText(), QStringLiteral("00412\n"));
         QCOMPARE(memo("Memo2")->toPlainText(), QStringLiteral("POTEAU\n"));
         QCOMPARE(memo("Memo3")->toPlainText(), QStringLiteral("00400\n"));

@@ -3,9 +3,13 @@
 
 #include <functional>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -259,6 +263,122 @@ private slots:
         QVERIFY(shownAsPlainText_);
         QCOMPARE(icon_, QMessageBox::Warning);
         QCOMPARE(buttons_, (QStringList{QStringLiteral("&Oui"), QStringLiteral("&Non")}));
+    }
+
+    // Qt's own dialog, as Linux shows it: it opens in the folder it is given, on the name
+    // accepted last, and asks in French before it accepts a file that exists. Windows shows its
+    // own dialog, answered under Wine by tools/windows/save_dialog_under_wine_test.sh.
+    void saveDialogAsksBeforeReplacing_data() {
+        QTest::addColumn<QString>("typed");    // empty: Enter on the name shown
+        QTest::addColumn<QString>("answer");   // to the question; empty: none is to come
+        QTest::addColumn<QString>("accepted"); // empty: the dialog is cancelled
+        QTest::newRow("Oui replaces the file shown") << ""
+                                                     << "Oui"
+                                                     << "zone.txt";
+        QTest::newRow("Non keeps the dialog open") << ""
+                                                   << "Non"
+                                                   << "";
+        QTest::newRow("Enter on the question answers Non") << ""
+                                                           << "Enter"
+                                                           << "";
+        QTest::newRow("a name typed without its extension, then Oui") << "zone"
+                                                                      << "Oui"
+                                                                      << "zone.txt";
+        QTest::newRow("a new name asks nothing") << "autre"
+                                                 << ""
+                                                 << "autre.txt";
+    }
+
+    void saveDialogAsksBeforeReplacing() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows draws its own dialog");
+#endif
+        QFETCH(QString, typed);
+        QFETCH(QString, answer);
+        QFETCH(QString, accepted);
+        QTemporaryDir folder;
+        QFile existing(folder.filePath(QStringLiteral("zone.txt")));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+
+        QString openedIn;
+        QString nameShown;
+        QString question;
+        QStringList questionButtons;
+        bool dialogStayedOpen = false;
+        bool dialogAnswered = false;
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible()) {
+                return;
+            }
+            poll->stop();
+            dialogAnswered = true;
+            openedIn = dialog->directory().absolutePath();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name != nullptr);
+            nameShown = name->text();
+            if (!typed.isEmpty()) {
+                // Typed as the user types, into the focused field: the dialog then lets go of
+                // the file that it showed selected.
+                QApplication::setActiveWindow(dialog);
+                name->setFocus();
+                name->selectAll();
+                QTest::keyClicks(name, typed);
+            }
+            if (!answer.isEmpty()) {
+                answerNextBox([&](QMessageBox* box) {
+                    question = box->text();
+                    for (QAbstractButton* button : box->buttons()) {
+                        questionButtons << button->text();
+                    }
+                    if (answer == QLatin1String("Enter")) {
+                        QTest::keyClick(box, Qt::Key_Return);
+                    } else {
+                        QTest::mouseClick(buttonNamed(box, u'&' + answer), Qt::LeftButton);
+                    }
+                    QTimer::singleShot(0, dialog, [&, dialog] {
+                        dialogStayedOpen = dialog->isVisible();
+                        if (dialogStayedOpen) {
+                            QTest::keyClick(dialog, Qt::Key_Escape);
+                        }
+                    });
+                });
+            }
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        poll->start(10);
+        // A dialog left open 10 s is cancelled, and the test fails.
+        bool safetyFired = false;
+        QTimer safety;
+        safety.setSingleShot(true);
+        connect(&safety, &QTimer::timeout, this, [&] {
+            safetyFired = true;
+            poll->stop();
+            while (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                open->reject();
+            }
+        });
+        safety.start(10000);
+
+        SaveDialogSettings settings{QStringLiteral("txt"), QStringLiteral("Fichier REPERES ZR (*.txt)"),
+                                    QStringLiteral("txt"), folder.path(), existing.fileName()};
+        const std::optional<QString> chosen = dialogs_.chooseSaveFileName(settings);
+        delete poll;
+        QVERIFY2(!safetyFired, "the dialog had to be cancelled by the safety timer");
+        QVERIFY(dialogAnswered);
+        QCOMPARE(openedIn, folder.path());
+        QCOMPARE(nameShown, QStringLiteral("zone.txt"));
+        QCOMPARE(chosen, accepted.isEmpty() ? std::nullopt : std::optional(folder.filePath(accepted)));
+        if (answer.isEmpty()) {
+            QVERIFY(question.isEmpty());
+            return;
+        }
+        checkAnswered();
+        QCOMPARE(question, QStringLiteral("Le fichier zone.txt existe déjà\nVoulez-vous l'écraser ?"));
+        QCOMPARE(questionButtons, (QStringList{QStringLiteral("&Oui"), QStringLiteral("&Non")}));
+        QCOMPARE(dialogStayedOpen, accepted.isEmpty());
     }
 
     void errorBox_data() {
