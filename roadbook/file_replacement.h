@@ -21,8 +21,9 @@ enum class ReplacementStep {
     Write,       // a write, the flush or the close failed: the file is as it was, except one
                  // written in place, whose content is then not defined
     Rename,      // the temporary file could not take the file's place: the file is as it was
-    FlushFolder, // the file was replaced, but its folder could not be flushed: until the system
-                 // writes it, a power cut may give back the old file, or none
+    FlushFolder, // the file was replaced, but its folder could not be flushed after the
+                 // rename: until the system writes it, a power cut may give back the old
+                 // file, or none
 };
 
 // Whether a file whose folder takes no new file may be written in place instead.
@@ -37,9 +38,10 @@ enum class InPlace { Refused, WhereTheFolderTakesNoNewFile };
 fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QByteArray& content,
                                                    InPlace inPlace = InPlace::Refused);
 
-// Flushes the folder `folder` itself to the disk: the names made, renamed or removed in it.
-// Where the file system has no such flush, or the folder cannot be opened to ask for it (a
-// folder that may be written but not read), there is nothing to do and nothing fails.
+// Flushes the folder `folder` itself to the disk: the names made, renamed or removed in it (on
+// FAT, whose folders no flush of their own reaches for sure, the whole file system). Where the
+// file system has no such flush, or the folder cannot be opened to ask for it (a folder that may
+// be written but not read), there is nothing to do and nothing fails.
 fairezr::Result<void> flushFolder(const QString& folder);
 
 // The name of the temporary file that replaceFile() makes for `fileName` (a name without a

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -146,12 +148,24 @@ fairezr::Result<void> flushFolder(const QString& folder) {
         }
         return fairezr::Failure<>{systemReason(QStringLiteral("open %1").arg(folder), errno)};
     }
-    const int flushed = fsync(descriptor);
-    const int error = errno;
-    close(descriptor);
+    int flushed = fsync(descriptor);
+    int error = errno;
     // EINVAL: the file system has no flush for folders.
-    if (flushed != 0 && error != EINVAL && error != EOPNOTSUPP) {
-        return fairezr::Failure<>{systemReason(QStringLiteral("fsync %1").arg(folder), error)};
+    if (flushed != 0 && (error == EINVAL || error == EOPNOTSUPP)) {
+        flushed = 0;
+    }
+    // FAT (a USB stick's) writes a folder's entries, and a file's size and first cluster with
+    // them, through the disk's own buffers, which neither the folder's flush nor the file's
+    // reaches for sure: the system's writeback may take them first and leave them unwritten.
+    // Only the whole file system's flush writes them all.
+    struct statfs fileSystem {};
+    if (flushed == 0 && fstatfs(descriptor, &fileSystem) == 0 && fileSystem.f_type == MSDOS_SUPER_MAGIC) {
+        flushed = syncfs(descriptor);
+        error = errno;
+    }
+    close(descriptor);
+    if (flushed != 0) {
+        return fairezr::Failure<>{systemReason(QStringLiteral("flush %1").arg(folder), error)};
     }
     return {};
 }
