@@ -14,9 +14,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QList>
+#include <QLockFile>
 #include <QProcess>
 #include <QStringList>
-#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <vector>
@@ -257,7 +258,7 @@ TEST_F(ZoneJournalFileTest, ALockLeftByAKilledProgramIsTakenOver) {
 // What a lock file may hold, or what may stand in its place, when no program holds it.
 struct LeftLockCase {
     const char* name;
-    QByteArray content; // the file's bytes, unless folder
+    QByteArray (*content)(); // the file's bytes, made when the test runs; unused for a folder
     enum { File, ReadOnlyFile, EmptyFolder, FullFolder } kind;
     Taking expected;
 };
@@ -266,22 +267,46 @@ std::ostream& operator<<(std::ostream& stream, const LeftLockCase& row) {
     return stream << row.name;
 }
 
-// An earlier version's lock file: its process number, program name, machine name and ID.
-QByteArray earlierLock(qint64 pid, const QString& machine) {
-    return QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
-           machine.toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n';
+// What an earlier version left in its lock file (it locked through QLockFile): this very
+// process's number, name, machine and boot, as a program that now has the dead one's number
+// finds them; with `machine`, another machine's name in place of this one's.
+QByteArray earlierVersionsLock(const QByteArray& machine = {}) {
+    QTemporaryDir folder;
+    QByteArray content;
+    {
+        QLockFile lock(folder.filePath("zone-journal.lock"));
+        if (!lock.tryLock(0)) {
+            ADD_FAILURE() << "QLockFile cannot lock in " << folder.path().toStdString();
+        }
+        QFile written(folder.filePath("zone-journal.lock"));
+        if (written.open(QIODevice::ReadOnly)) {
+            content = written.readAll();
+        }
+    }
+    if (machine.isEmpty()) {
+        return content;
+    }
+    QList<QByteArray> lines = content.split('\n');
+    if (lines.size() > 2) {
+        lines[2] = machine;
+    }
+    return lines.join('\n');
+}
+
+QByteArray nothing() {
+    return {};
 }
 
 const LeftLockCase kLeftLockCases[] = {
-    {"Empty", "", LeftLockCase::File, Taking::Taken},
-    {"Garbage", QByteArray("\x00\xFF\xFE zone\n\n", 10), LeftLockCase::File, Taking::Taken},
-    {"ThisVeryProgramsNumber", earlierLock(QCoreApplication::applicationPid(), QSysInfo::machineHostName()),
-     LeftLockCase::File, Taking::Taken},
-    {"AnotherMachinesRunningProgram", earlierLock(1, QStringLiteral("autre-pc")), LeftLockCase::File,
+    {"Empty", nothing, LeftLockCase::File, Taking::Taken},
+    {"Garbage", [] { return QByteArray("\x00\xFF\xFE zone\n\n", 10); }, LeftLockCase::File, Taking::Taken},
+    {"AnEarlierVersionsWithThisVeryProgramsNumber", [] { return earlierVersionsLock(); }, LeftLockCase::File,
      Taking::Taken},
-    {"ReadOnly", earlierLock(1, QSysInfo::machineHostName()), LeftLockCase::ReadOnlyFile, Taking::Taken},
-    {"AnEmptyFolder", "", LeftLockCase::EmptyFolder, Taking::Taken},
-    {"AFolderThatHoldsAFile", "", LeftLockCase::FullFolder, Taking::Unavailable},
+    {"AnEarlierVersionsFromAnotherMachine", [] { return earlierVersionsLock("autre-pc"); },
+     LeftLockCase::File, Taking::Taken},
+    {"ReadOnly", [] { return earlierVersionsLock(); }, LeftLockCase::ReadOnlyFile, Taking::Taken},
+    {"AnEmptyFolder", nothing, LeftLockCase::EmptyFolder, Taking::Taken},
+    {"AFolderThatHoldsAFile", nothing, LeftLockCase::FullFolder, Taking::Unavailable},
 };
 
 class ZoneJournalLeftLockTest : public ZoneJournalFileTest,
@@ -295,7 +320,7 @@ TEST_P(ZoneJournalLeftLockTest, NeverKeepsTheLockHeld) {
     switch (row.kind) {
     case LeftLockCase::File:
     case LeftLockCase::ReadOnlyFile:
-        putFile(lockPath, row.content);
+        putFile(lockPath, row.content());
         if (row.kind == LeftLockCase::ReadOnlyFile) {
             ASSERT_TRUE(QFile::setPermissions(lockPath, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
         }
