@@ -13,7 +13,7 @@ XVFB        := xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96"
 FAIREZR_WERROR ?= OFF
 CONFIGURE   := cmake -S . -G Ninja -DFAIREZR_WERROR=$(FAIREZR_WERROR)
 
-.PHONY: all deps configure build run sim test test-unit test-asan lint bench fuzz test-hid windows package package-test clean
+.PHONY: all deps configure build run sim test test-unit test-asan lint bench fuzz test-hid test-disk windows package package-test clean
 
 all: build
 
@@ -69,6 +69,11 @@ fuzz: deps
 # The HID layer against a real kernel HID device, in a virtual machine.
 test-hid: build
 	tests/hid_vm/run.sh $(BUILD)
+
+# The ZR file's and the zone journal's writers against disks that fail, fill up and lose their
+# power, in virtual machines.
+test-disk: build
+	tests/disk_vm/run.sh $(BUILD)
 
 # The Windows build, cross-compiled with mingw-w64 and tested under Wine.
 windows:

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Prints the folder that holds the guest kernel: vmlinux (uncompressed) and the modules of the
 # two fixtures: the HID core, uhid and hid-generic; the USB core, usbhid, and the USB gadget
-# stack (udc-core, configfs, libcomposite, usb_f_hid, dummy_hcd); and those with which
-# tests/wine_vm's guest lays its root over the host's: virtio's PCI transport, 9p, overlayfs.
-# The kernel is Debian's current linux-image-amd64, downloaded and unpacked (never installed)
-# once per package version into the user's cache.
+# stack (udc-core, configfs, libcomposite, usb_f_hid, dummy_hcd); those with which
+# tests/wine_vm's guest lays its root over the host's: virtio's PCI transport, 9p, overlayfs;
+# and the modules named as arguments, which other guests need (tests/disk_vm). The kernel is
+# Debian's current linux-image-amd64, downloaded and unpacked (never installed) once per package
+# version into the user's cache, where one folder keeps every module that any guest asked for.
+# usage: fetch_kernel.sh [MODULE...]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/fairezr-hid-vm
 modules=(hid uhid hid-generic usb-common usbcore usbhid udc-core configfs libcomposite usb_f_hid dummy_hcd
     virtio_ring virtio virtio_pci_modern_dev virtio_pci_legacy_dev virtio_pci 9pnet 9pnet_virtio netfs fscache 9p
-    overlay)
+    overlay "$@")
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
 
@@ -43,6 +45,14 @@ if complete; then
     echo "$entry"
     exit 0
 fi
+
+# The modules that the entry holds already stay in the new one.
+if [ -d "$entry" ]; then
+    for kept in "$entry"/*.ko; do
+        [ -e "$kept" ] && modules+=("$(basename "$kept" .ko)")
+    done
+fi
+mapfile -t modules < <(printf '%s\n' "${modules[@]}" | sort -u)
 
 mkdir -p "$cache"
 staging=$(mktemp -d "$cache/.fetch.XXXXXX")

@@ -13,7 +13,7 @@ mount -t tmpfs tmpfs /run
 
 while read -r module; do
     insmod "/lib/modules/$module.ko" || echo "hid-vm: cannot load $module"
-done < /etc/hid-vm/modules
+done < /etc/modules
 mount -t configfs configfs /sys/kernel/config || echo "hid-vm: no configfs"
 
 # Plain GoogleTest lines: the console is a terminal, and the host reads the lines.
