@@ -3,8 +3,8 @@
 #
 # 1. installs the Debian packages (tools/windows/packages.txt, test-packages.txt) and a deb-src
 #    entry if missing;
-# 2. builds Qt, hidapi, GMP/MPFR and GoogleTest for Windows once, into a cache outside the
-#    tree keyed on the recipe (tools/windows/recipe, patches, toolchain file, packages);
+# 2. builds Qt, GMP/MPFR and GoogleTest for Windows once, into a cache outside the tree keyed
+#    on the recipe (tools/windows/recipe, toolchain file, packages);
 # 3. proves that toolchain with the smoke programs in tools/windows/smoke, under Wine and Xvfb;
 # 4. configures and builds the project for Windows in build-windows/, puts the DLLs beside the
 #    programs and tests in bin/, and fairezr.exe and fairezr-sim.exe with only what they load
@@ -31,7 +31,6 @@ source "$windows_dir/lib/wine.sh"
 source "$windows_dir/lib/installer.sh"
 source "$windows_dir/recipe/sources.sh"
 source "$windows_dir/recipe/qt.sh"
-source "$windows_dir/recipe/hidapi.sh"
 source "$windows_dir/recipe/gmp-mpfr.sh"
 source "$windows_dir/recipe/googletest.sh"
 source "$windows_dir/recipe/cache.sh"

@@ -2,7 +2,7 @@
 # (Qt 6 and std::thread need winpthreads).
 #
 #   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=tools/windows/mingw-w64.cmake \
-#         -DCMAKE_PREFIX_PATH=<prefix of the cross-built Qt, hidapi, GMP, MPFR, GoogleTest>
+#         -DCMAKE_PREFIX_PATH=<prefix of the cross-built Qt, GMP, MPFR, GoogleTest>
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

@@ -27,7 +27,7 @@ elapsed_since() {
 recipe_key() {
     (
         cd "$FAIREZR_WINDOWS_DIR" || exit 1
-        find mingw-w64.cmake packages.txt recipe patches -type f -print0 | sort -z |
+        find mingw-w64.cmake packages.txt recipe -type f -print0 | sort -z |
             xargs -0 sha256sum
         dpkg-query -W -f='${Package} ${Version}\n' \
             g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \

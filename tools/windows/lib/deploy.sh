@@ -4,7 +4,7 @@
 #
 #   deploy_windows_runtime DEST PREFIX QT_MODULE...
 #       copies into DEST the Qt modules named (Core Gui Widgets Test ...), the windows platform
-#       plugin, the windowsvista style, hidapi and the mingw runtime (C++, GCC, winpthreads)
+#       plugin, the windowsvista style and the mingw runtime (C++, GCC, winpthreads)
 #   check_dll_closure DIR
 #       fails when a program or DLL in DIR imports a DLL that is neither in DIR nor part of
 #       Windows (as Wine provides it)
@@ -31,7 +31,6 @@ deploy_windows_runtime() {
     done
     cp "$prefix/plugins/platforms/qwindows.dll" "$dest/platforms/"
     cp "$prefix/plugins/styles/qwindowsvistastyle.dll" "$dest/styles/"
-    cp "$prefix/bin/libhidapi.dll" "$dest/"
     local dll
     for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
         cp "$(mingw_runtime_dll "$dll")" "$dest/"

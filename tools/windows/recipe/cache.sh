@@ -1,10 +1,10 @@
 # shellcheck shell=bash
-# The cache of cross-built libraries: CACHE/prefix holds Qt, hidapi, GMP, MPFR and GoogleTest,
+# The cache of cross-built libraries: CACHE/prefix holds Qt, GMP, MPFR and GoogleTest,
 # each built once. Sourced, after common.sh, sources.sh and the recipes.
 #
 #   ensure_toolchain_cache CACHE   builds what CACHE lacks; a step interrupted midway is redone
 
-FAIREZR_TOOLCHAIN_STEPS=(qt qt_translations hidapi gmp_mpfr googletest)
+FAIREZR_TOOLCHAIN_STEPS=(qt qt_translations gmp_mpfr googletest)
 
 # run_logged LOG COMMAND...: runs COMMAND with its output in LOG, which it shows the end of when
 # COMMAND fails. COMMAND runs in a subshell that stops at its first failing command.
