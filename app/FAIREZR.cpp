@@ -345,8 +345,7 @@ void Tfiche_mere::enregistrerfichierClick(QObject*) {
     const roadbook::ZrWriteResult written =
         roadbook::writeZrFile(*fileName, roadbook::toWindows1252(Memo_copie));
     if (!written) {
-        throw UserError(
-            roadbook::zrWriteErrorText(written.failure().kind, QDir::toNativeSeparators(*fileName)));
+        throw UserError(roadbook::zrWriteErrorText(written.failure(), QDir::toNativeSeparators(*fileName)));
     }
     Memo1->clear();
     Memo2->clear();

@@ -104,14 +104,14 @@ ZrWriteResult writeZrFile(const QString& fileName, const QByteArray& content) {
 #endif
 }
 
-QString zrWriteErrorText(ZrWriteFailure failure, const QString& fileName) {
-    switch (failure) {
-    case ZrWriteFailure::CannotCreate:
-        return QStringLiteral("Impossible de créer le fichier ") + fileName;
-    case ZrWriteFailure::WriteFailed:
-        break;
+QString zrWriteErrorText(const fairezr::Failure<ZrWriteFailure>& failure, const QString& fileName) {
+    const QString text = failure.kind == ZrWriteFailure::CannotCreate
+                             ? QStringLiteral("Impossible de créer le fichier ") + fileName
+                             : QStringLiteral("Erreur d'écriture dans le flux");
+    if (failure.reason.empty()) {
+        return text;
     }
-    return QStringLiteral("Erreur d'écriture dans le flux");
+    return text + QStringLiteral(".\n") + QString::fromStdString(failure.reason);
 }
 
 } // namespace roadbook

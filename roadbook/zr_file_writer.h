@@ -47,7 +47,9 @@ ZrWriteResult writeZrFile(const QString& fileName, const QByteArray& content);
 ZrWriteResult writeZrContent(QIODevice& device, const QByteArray& content);
 
 // The text of the message that tells the user of a failed write: "Impossible de créer le
-// fichier " and the name as given, or "Erreur d'écriture dans le flux".
-QString zrWriteErrorText(ZrWriteFailure failure, const QString& fileName);
+// fichier " and the name as given, or "Erreur d'écriture dans le flux"; then, when the system
+// gave one, its reason on a line of its own, so that the navigator learns why (a full or a
+// read-only stick, a folder without write permission).
+QString zrWriteErrorText(const fairezr::Failure<ZrWriteFailure>& failure, const QString& fileName);
 
 } // namespace roadbook

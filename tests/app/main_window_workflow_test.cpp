@@ -539,10 +539,14 @@ private slots:
         dialogs_->fileNames = {fileName};
         click("enregistrerfichier");
 
-        QCOMPARE(dialogs_->shown.last(),
-                 (FakeDialogs::Shown{QStringLiteral("error"), QStringLiteral("fairezr"),
-                                     QStringLiteral("Impossible de créer le fichier ") +
-                                         QDir::toNativeSeparators(fileName) + u'.'}));
+        // The specified text, then the system's reason on a line of its own.
+        const FakeDialogs::Shown shown = dialogs_->shown.last();
+        QCOMPARE(shown.kind, QStringLiteral("error"));
+        QCOMPARE(shown.caption, QStringLiteral("fairezr"));
+        const QString specified = QStringLiteral("Impossible de créer le fichier ") +
+                                  QDir::toNativeSeparators(fileName) + QStringLiteral(".\n");
+        QVERIFY2(shown.text.startsWith(specified) && shown.text.size() > specified.size() + 1,
+                 qPrintable(shown.text));
         QCOMPARE(memo("Memo1")->toPlainText(), QStringLiteral("00412\n"));
         QCOMPARE(memo("Memo2")->toPlainText(), QStringLiteral("POTEAU\n"));
         QCOMPARE(memo("Memo3")->toPlainText(), QStringLiteral("00400\n"));

@@ -684,11 +684,31 @@ TEST_P(ZrContentDeviceTest, ReportsAShortWrite) {
 INSTANTIATE_TEST_SUITE_P(Table, ZrContentDeviceTest, testing::ValuesIn(kDeviceCases),
                          [](const testing::TestParamInfo<DeviceCase>& info) { return info.param.name; });
 
-TEST(ZrWriteErrorTextTest, NamesTheFileOrTheStream) {
+// The message names the file or the stream, then gives the system's reason on a line of its own.
+TEST(ZrWriteErrorTextTest, NamesTheFileOrTheStreamThenTheSystemsReason) {
+    using namespace Qt::StringLiterals;
     const QString name = "/home/pilote/ZR 12 %1.txt";
-    EXPECT_EQ(zrWriteErrorText(ZrWriteFailure::CannotCreate, name),
-              u"Impossible de créer le fichier /home/pilote/ZR 12 %1.txt");
-    EXPECT_EQ(zrWriteErrorText(ZrWriteFailure::WriteFailed, name), u"Erreur d'écriture dans le flux");
+    const struct {
+        const char* row;
+        fairezr::Failure<ZrWriteFailure> failure;
+        QString text;
+    } cases[] = {
+        {"cannot create",
+         {ZrWriteFailure::CannotCreate, "open /media/cle/ZR 12 %1.txt: Read-only file system"},
+         u"Impossible de créer le fichier /home/pilote/ZR 12 %1.txt.\nopen /media/cle/ZR 12 %1.txt: "
+         u"Read-only "
+         u"file system"_s},
+        {"write failed",
+         {ZrWriteFailure::WriteFailed, "write: No space left on device"},
+         u"Erreur d'écriture dans le flux.\nwrite: No space left on device"_s},
+        {"cannot create, no reason",
+         {ZrWriteFailure::CannotCreate, ""},
+         u"Impossible de créer le fichier /home/pilote/ZR 12 %1.txt"_s},
+        {"write failed, no reason", {ZrWriteFailure::WriteFailed, ""}, u"Erreur d'écriture dans le flux"_s},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(zrWriteErrorText(row.failure, name), row.text) << row.row;
+    }
 }
 
 } // namespace
