@@ -1,6 +1,7 @@
 #include "app/fairezr_program.h"
 
 #include "app/french_user_interface.h"
+#include "roadbook/zr_file_writer.h"
 
 #include <iostream>
 #include <QMetaObject>
@@ -16,6 +17,9 @@ FairezrProgram::FairezrProgram(int& argc, char** argv, sensor::HidAccess& hid)
     zoneJournal_.emplace(dataFolder, dialogs_, application_.title(),
                          [](const QString& line) { std::cerr << line.toStdString() << std::endl; });
     settings_.emplace(dataFolder);
+    // A run killed while it exported leaves its temporary file in the folder it exported to; the
+    // journal's own are the journal's to remove.
+    roadbook::removeZrFilesLeftBehind(settings_->saveFolder());
     fontConfiguration_.wait();
     fiche_mere_.emplace(application_, hid, dialogs_);
     fiche_mere_->rememberBetweenRuns(*settings_);

@@ -35,7 +35,7 @@ ZrWriteResult replaceWhole(const QString& path, const QByteArray& content) {
         return Failed{ZrWriteFailure::CannotCreate,
                       (path + QStringLiteral(": a folder, or read-only")).toStdString()};
     }
-    removeFilesLeftBehind(target.absolutePath(), temporaryFileNames(), kLeftTemporaryFileAge);
+    removeZrFilesLeftBehind(target.absolutePath());
     const auto replaced = replaceFile(path, content, InPlace::WhereTheFolderTakesNoNewFile);
     if (replaced) {
         return {};
@@ -102,6 +102,10 @@ ZrWriteResult writeZrFile(const QString& fileName, const QByteArray& content) {
 #else
     return replaceWhole(fileName, content);
 #endif
+}
+
+int removeZrFilesLeftBehind(const QString& folder) {
+    return folder.isEmpty() ? 0 : removeFilesLeftBehind(folder, temporaryFileNames(), kLeftTemporaryFileAge);
 }
 
 QString zrWriteErrorText(const fairezr::Failure<ZrWriteFailure>& failure, const QString& fileName) {

@@ -46,6 +46,11 @@ ZrWriteResult writeZrFile(const QString& fileName, const QByteArray& content);
 // as the device takes no more bytes. writeZrFile() writes FIFOs and devices through it.
 ZrWriteResult writeZrContent(QIODevice& device, const QByteArray& content);
 
+// Removes from `folder` the temporary files that a run killed while it wrote a ZR file there left
+// behind, once they are kLeftTemporaryFileAge old (replaceFile()'s, by their name); nothing for
+// an empty name. Returns how many it removed.
+int removeZrFilesLeftBehind(const QString& folder);
+
 // The text of the message that tells the user of a failed write: "Impossible de créer le
 // fichier " and the name as given, or "Erreur d'écriture dans le flux"; then, when the system
 // gave one, its reason on a line of its own, so that the navigator learns why (a full or a

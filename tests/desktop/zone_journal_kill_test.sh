@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The zone journal end to end on the real program with the simulated sensor: a zone killed with
 # SIGKILL is offered back at the next start and exports as if nothing had happened, "&Non"
-# gives it up, and a second program started meanwhile leaves the first one's journal alone.
+# gives it up, a second program started meanwhile leaves the first one's journal alone, and
+# the temporary files that a killed run left go at the next start.
 # Usage: zone_journal_kill_test.sh FAIREZR-SIM
 set -euo pipefail
 . "$(dirname "$0")/x11_session.sh"
@@ -71,9 +72,37 @@ second_program_leaves_the_journal_alone() {
     [ "$exit_code" -ne 124 ] || kill_program
 }
 
+# no_file PATH: true when nothing is at PATH.
+no_file() {
+    [ ! -e "$1" ]
+}
+
+# temporary_files_left_behind_go: the temporary files that a run killed while it wrote left
+# beside the journal and in the folder of its last export go at the next start, once ten
+# minutes old; a younger one stays, as a running program's may.
+temporary_files_left_behind_go() {
+    rm -rf "$journal_folder"
+    mkdir -p "$journal_folder" "$work/export"
+    printf '[SaveDialog]\nfolder=%s\n' "$work/export" >"$journal_folder/fairezr.ini"
+    local exported=$work/export/ZR-7.txt.fairezr-Ab12Cd.tmp young=$work/export/ZR-8.txt.fairezr-Xy34Zt.tmp
+    local journal_left=$journal_folder/zone-journal.json.fairezr-Qw56Er.tmp
+    local file
+    for file in "$exported" "$young" "$journal_left"; do
+        printf '00412 POTEAU\r\n' >"$file"
+    done
+    touch -d '-11 minutes' "$exported" "$journal_left"
+    start_and_find "$work/restart.script" leftovers || return
+    check "the export's temporary file that a killed run left goes at the next start" eventually 5 no_file "$exported"
+    check "so does the journal's" eventually 5 no_file "$journal_left"
+    check "a younger one stays" test -e "$young"
+    check "Alt+F4 asks the close question" close_with_oui "$pid"
+    [ "$exit_code" -ne 124 ] || kill_program
+}
+
 start_window_manager || exit 1
 killed_zone_comes_back linux
 killed_zone_given_up linux
 second_program_leaves_the_journal_alone
+temporary_files_left_behind_go
 kill "$window_manager" 2>/dev/null || true
 finish
