@@ -38,6 +38,10 @@ enum class InPlace { Refused, WhereTheFolderTakesNoNewFile };
 fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QByteArray& content,
                                                    InPlace inPlace = InPlace::Refused);
 
+// Removes the file `path` and flushes its folder, so that it stays removed; done when nothing
+// is there. The reason is the system's, naming the file.
+fairezr::Result<void> removeFile(const QString& path);
+
 // Flushes the folder `folder` itself to the disk: the names made, renamed or removed in it (on
 // FAT, whose folders no flush of their own reaches for sure, the whole file system). Where the
 // file system has no such flush, or the folder cannot be opened to ask for it (a folder that may

@@ -139,6 +139,16 @@ fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QB
     return {};
 }
 
+fairezr::Result<void> removeFile(const QString& path) {
+    if (unlink(QFile::encodeName(path).constData()) != 0) {
+        if (errno == ENOENT) {
+            return {};
+        }
+        return fairezr::Failure<>{systemReason(QStringLiteral("unlink %1").arg(path), errno)};
+    }
+    return flushFolder(QFileInfo(path).absolutePath());
+}
+
 fairezr::Result<void> flushFolder(const QString& folder) {
     const QByteArray name = QFile::encodeName(folder);
     const int descriptor = open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -83,6 +83,24 @@ fairezr::Result<void, ReplacementStep> writeInPlace(const QString& path, const Q
     return writeFlushAndClose(file, content, path);
 }
 
+// Windows refuses to replace or remove a file that another program holds open without sharing
+// its deletion, as a virus scanner, an indexer or a backup tool does for a moment: such a
+// refusal is tried again for half a second before it counts. `attempt` returns whether it
+// succeeded, the error in GetLastError() when not.
+template <typename Attempt> bool whileHeldElsewhere(Attempt attempt) {
+    for (int tries = 1;; ++tries) {
+        if (attempt()) {
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || tries == 20) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(25);
+    }
+}
+
 } // namespace
 
 fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QByteArray& content,
@@ -121,12 +139,26 @@ fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QB
     }
     // Write-through: the call returns once the new name is on the disk, which is what flushing
     // the folder does elsewhere; Windows has no flush of a folder for a program.
-    if (!MoveFileExW(temporaryName.c_str(), targetName.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!whileHeldElsewhere([&] {
+            return MoveFileExW(temporaryName.c_str(), targetName.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        })) {
         error = GetLastError();
         DeleteFileW(temporaryName.c_str());
         return failed(ReplacementStep::Rename, QStringLiteral("MoveFileEx %1 to %2").arg(temporary, path),
                       error);
+    }
+    return {};
+}
+
+fairezr::Result<void> removeFile(const QString& path) {
+    const std::wstring name = nativeName(path);
+    if (!whileHeldElsewhere([&] { return DeleteFileW(name.c_str()) != 0; })) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return {};
+        }
+        return fairezr::Failure<>{systemReason(QStringLiteral("DeleteFile %1").arg(path), error)};
     }
     return {};
 }

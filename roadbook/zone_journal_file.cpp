@@ -38,14 +38,7 @@ fairezr::Result<void> writeZoneJournal(const QString& journalPath, const SheetTe
 }
 
 fairezr::Result<void> removeZoneJournal(const QString& journalPath) {
-    QFile file(journalPath);
-    if (!file.exists()) {
-        return {};
-    }
-    if (!file.remove()) {
-        return failure(QStringLiteral("%1: %2").arg(journalPath, file.errorString()));
-    }
-    return flushFolder(QFileInfo(journalPath).absolutePath());
+    return removeFile(journalPath);
 }
 
 std::optional<FoundJournal> findZoneJournal(const QString& journalPath) {
