@@ -1,7 +1,7 @@
 #include "app/qt_dialogs.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
+#include "app/save_file_dialog.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -69,23 +69,5 @@ bool QtDialogs::offerZoneBack(QWidget& window, const QString& caption, const QSt
 }
 
 std::optional<QString> QtDialogs::chooseSaveFileName(const SaveDialogSettings& settings) {
-    QFileDialog dialog;
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(settings.defaultExtension);
-    // The pattern goes to the dialog as it stands; only the description is shown.
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(settings.filterDescription + QStringLiteral(" (") + settings.filterPattern + u')');
-    // The folder goes to the dialog on its own and the name without its folder: Qt hands
-    // Windows's dialog the dialog's folder (else the current one) and of the selected file only
-    // its name.
-    dialog.setDirectory(settings.folder);
-    if (!settings.fileName.isEmpty()) {
-        dialog.selectFile(QFileInfo(settings.fileName).fileName());
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    return dialog.selectedFiles().constFirst();
+    return showSaveFileDialog(settings, nullptr);
 }

@@ -7,8 +7,8 @@
 #      replacing it; "No" keeps the file and the dialog open, "Yes" replaces it;
 #   3. a full name typed saves the third zone in a folder of its own;
 #   4. the first dialog of the second run opens in that folder: a bare name is saved there.
-# The folder is kept in %LOCALAPPDATA%\fairezr-sim\fairezr.ini. Screenshots of the dialogs and
-# of the question go to the artifacts folder.
+# The folder is kept in %LOCALAPPDATA%\fairezr-sim\fairezr.ini, and nothing in the registry.
+# Screenshots of the dialogs and of the question go to the artifacts folder.
 #
 # Usage: save_dialog_under_wine_test.sh DEPLOY_DIR ARTIFACTS_DIR
 # The Wine variables (WINEPREFIX and the others of lib/wine.sh) must be set already.
@@ -32,6 +32,10 @@ trap 'rm -rf "$work"; rm -f "$documents/$first_name.txt"' EXIT
 local_app_data=$(winepath -u "$(wine cmd /c echo '%LOCALAPPDATA%' 2>/dev/null | tr -d '\r')" 2>/dev/null)
 settings=$local_app_data/fairezr-sim/fairezr.ini
 rm -f "$settings"
+# Where Qt's own file dialog keeps its history and last folder, which the program's dialog does
+# not use.
+qt_registry_key='HKCU\Software\QtProject'
+wine reg delete "$qt_registry_key" /f >/dev/null 2>&1
 
 # windows_path PATH: the name Wine gives a Linux path, on its drive Z:.
 windows_path() {
@@ -71,6 +75,11 @@ active_window_other_than() {
         sleep 0.1
     done
     return 1
+}
+
+# registry_lacks KEY: true when Wine's registry holds no KEY.
+registry_lacks() {
+    ! wine reg query "$1" >/dev/null 2>&1
 }
 
 # is_active ID: whether the window is the active one.
@@ -200,6 +209,7 @@ check "a bare name in the next run's first dialog is saved in the folder saved i
     wait_for_content "$work/zones/quatrieme.txt" "$(zone_bytes BORNE)"
 end_run "second run"
 
+check "nothing is written in the registry ($qt_registry_key)" registry_lacks "$qt_registry_key"
 left=$(find "$work/current" -mindepth 1 -printf '%f ')
 check "nothing is written in the program's current folder${left:+ (found: $left)}" test -z "$left"
 rm -f "$settings"
