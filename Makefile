@@ -35,7 +35,14 @@ sim: build
 	$(BUILD)/bin/fairezr-sim
 
 test: build test-asan
-	$(XVFB) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(XVFB) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE desktops
+
+# The window on other desktops: other window managers, panels, scales, a Wayland compositor.
+# Their packages are installed by this target alone.
+.PHONY: test-desktops
+test-desktops: build
+	@tools/install-packages.sh tests/desktop/desktops-packages.txt
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L desktops
 
 test-unit: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L unit
@@ -53,7 +60,7 @@ MULTI_CONFIG_BUILD ?= build-multi-config
 test-multi-config: deps
 	cmake -S . -B $(MULTI_CONFIG_BUILD) -G "Ninja Multi-Config" -DFAIREZR_WERROR=$(FAIREZR_WERROR)
 	cmake --build $(MULTI_CONFIG_BUILD) --config $(BUILD_TYPE) -j $(JOBS)
-	$(XVFB) ctest --test-dir $(MULTI_CONFIG_BUILD) -C $(BUILD_TYPE) --output-on-failure -j $(JOBS)
+	$(XVFB) ctest --test-dir $(MULTI_CONFIG_BUILD) -C $(BUILD_TYPE) --output-on-failure -j $(JOBS) -LE desktops
 
 # The sources against .clang-format, and every shell script under shellcheck.
 lint: deps

@@ -86,6 +86,50 @@ void appendLine(QPlainTextEdit* box, const QString& line) {
 constexpr QPalette::ColorRole clWindow = QPalette::Base;
 constexpr QPalette::ColorRole cl3DLight = QPalette::Midlight;
 
+// The constructor's steps, each on the design's controls.
+
+// The window itself: its name, its icon, its size and place on the screen, its repaint rate.
+void setUpWindow(QWidget& window) {
+    window.setObjectName(QStringLiteral("fiche_mere"));
+    window.setWindowIcon(QIcon(QPixmap(fairezr_icon_xpm)));
+    new RepaintRateLimiter(&window, kWindowRepaintIntervalMilliseconds);
+    new OuterSizePlacement(&window, QSize(978, 581));
+}
+
+// The one control in a face of its own, which it names in the design.
+void setUpFaces(Ui::Tfiche_mere& design) {
+    QFont narrow = design.CheckBox1->font();
+    narrow.setFamily(installedFamily(narrow.family()));
+    design.CheckBox1->setFont(narrow);
+}
+
+// The texts the design leaves to the program, the hints' time on screen, the labels' sizes.
+void setUpTexts(Ui::Tfiche_mere& design) {
+    design.Label12->setText(QStringLiteral(FAIREZR_HOMEPAGE_HOST));
+    for (QWidget* hinted : {static_cast<QWidget*>(design.Button1), static_cast<QWidget*>(design.commentaire),
+                            static_cast<QWidget*>(design.enregistrerfichier)}) {
+        hinted->setToolTipDuration(2500);
+    }
+    for (QLabel* label : design.design->findChildren<QLabel*>()) {
+        fitToText(label);
+    }
+}
+
+// What the single-line fields accept.
+void setUpFields(Ui::Tfiche_mere& design) {
+    design.commentaire->setValidator(new SingleLineValidator(design.commentaire));
+    // A number copied from a spreadsheet cell comes with its line break.
+    design.ed_longueur_zr->setValidator(
+        new SingleLineValidator(design.ed_longueur_zr, SingleLineValidator::EndBreaks::Dropped));
+}
+
+// Scroll bars appear once the window is smaller than what the controls cover.
+void setUpScrolling(Ui::Tfiche_mere& design) {
+    const QRect covered = design.design->childrenRect();
+    design.design->resize(covered.bottomRight().x() + 1, covered.bottomRight().y() + 1);
+    design.scrolling->setBackgroundRole(QPalette::Window);
+}
+
 } // namespace
 
 Tfiche_mere::Tfiche_mere(Application& application, sensor::HidAccess& hid, Dialogs& dialogs)
@@ -93,30 +137,11 @@ Tfiche_mere::Tfiche_mere(Application& application, sensor::HidAccess& hid, Dialo
       SaveDialog1(QStringLiteral("txt"), QStringLiteral("Fichier REPERES ZR (*.txt)|txt")),
       usbEvents_(hid, digitRegisters_) {
     setupUi(this);
-    // The one control in a face of its own, which it names in the design.
-    QFont narrow = CheckBox1->font();
-    narrow.setFamily(installedFamily(narrow.family()));
-    CheckBox1->setFont(narrow);
-    setObjectName(QStringLiteral("fiche_mere"));
-    setWindowIcon(QIcon(QPixmap(fairezr_icon_xpm)));
-    Label12->setText(QStringLiteral(FAIREZR_HOMEPAGE_HOST));
-    for (QWidget* hinted : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(commentaire),
-                            static_cast<QWidget*>(enregistrerfichier)}) {
-        hinted->setToolTipDuration(2500);
-    }
-    for (QLabel* label : design->findChildren<QLabel*>()) {
-        fitToText(label);
-    }
-    commentaire->setValidator(new SingleLineValidator(commentaire));
-    // A number copied from a spreadsheet cell comes with its line break.
-    ed_longueur_zr->setValidator(
-        new SingleLineValidator(ed_longueur_zr, SingleLineValidator::EndBreaks::Dropped));
-    new RepaintRateLimiter(this, kWindowRepaintIntervalMilliseconds);
-    new OuterSizePlacement(this, QSize(978, 581));
-    // Scroll bars appear once the window is smaller than what the controls cover.
-    design->resize(design->childrenRect().bottomRight().x() + 1,
-                   design->childrenRect().bottomRight().y() + 1);
-    scrolling->setBackgroundRole(QPalette::Window);
+    setUpWindow(*this);
+    setUpFaces(*this);
+    setUpTexts(*this);
+    setUpFields(*this);
+    setUpScrolling(*this);
     apropos->setFocus();
     bindHandlers();
     FormCreate();

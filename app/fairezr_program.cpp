@@ -23,6 +23,7 @@ FairezrProgram::FairezrProgram(int& argc, char** argv, sensor::HidAccess& hid)
     fontConfiguration_.wait();
     fiche_mere_.emplace(application_, hid, dialogs_);
     fiche_mere_->rememberBetweenRuns(*settings_);
+    dialogs_.ownBoxesBy(*fiche_mere_);
 }
 
 int FairezrProgram::exec() {

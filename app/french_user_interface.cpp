@@ -4,7 +4,6 @@
 #include "app/missing_french_translations.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 

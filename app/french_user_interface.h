@@ -3,6 +3,5 @@
 class QApplication;
 
 // Puts the whole program in French, Qt's own dialog texts included, whatever the system's
-// language, and maps the design's fonts to the closest ones the system has.
-// Call once, right after the QApplication is created.
+// language, and gives the hints their timing. Call once, right after the QApplication is created.
 void setUpFrenchUserInterface(QApplication& application);

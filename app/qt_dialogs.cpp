@@ -9,8 +9,8 @@ namespace {
 
 // A box with a single OK button that Enter and Escape both answer. The text is shown as it
 // stands: a file name such as "<b>x</b>.txt" is no markup.
-void showOkBox(QMessageBox::Icon icon, const QString& caption, const QString& text) {
-    QMessageBox box(icon, caption, text);
+void showOkBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text) {
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, owner);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -22,16 +22,17 @@ void showOkBox(QMessageBox::Icon icon, const QString& caption, const QString& te
 } // namespace
 
 void QtDialogs::showMessage(const QString& caption, const QString& text) {
-    showOkBox(QMessageBox::NoIcon, caption, text);
+    showOkBox(owner_, QMessageBox::NoIcon, caption, text);
 }
 
 void QtDialogs::showError(const QString& caption, const QString& text) {
-    showOkBox(QMessageBox::Critical, caption, text);
+    showOkBox(owner_, QMessageBox::Critical, caption, text);
 }
 
 bool QtDialogs::confirmQuit() {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Avertissement"),
-                    QStringLiteral("Etes-vous sûr de vouloir quitter l'application ?"));
+                    QStringLiteral("Etes-vous sûr de vouloir quitter l'application ?"), QMessageBox::NoButton,
+                    owner_);
     box.setWindowModality(Qt::ApplicationModal);
     QPushButton* yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
@@ -69,5 +70,5 @@ bool QtDialogs::offerZoneBack(QWidget& window, const QString& caption, const QSt
 }
 
 std::optional<QString> QtDialogs::chooseSaveFileName(const SaveDialogSettings& settings) {
-    return showSaveFileDialog(settings, nullptr);
+    return showSaveFileDialog(settings, owner_);
 }

@@ -6,6 +6,7 @@
 #   unit     - no Qt GUI at all; also run under the sanitizers
 #   gui      - Qt widgets on the offscreen platform
 #   xvfb     - the real window on an X server (make test runs ctest under xvfb-run)
+#   desktops - the real window under other window managers and compositors (make test-desktops)
 function(fairezr_add_test)
     cmake_parse_arguments(ARG "" "NAME;DISPLAY;TIMEOUT" "COMMAND;LABELS" ${ARGN})
     if(NOT ARG_DISPLAY)
@@ -25,7 +26,12 @@ function(fairezr_add_test)
         FAIREZR_TEST_ARTIFACTS=${CMAKE_BINARY_DIR}/test-artifacts
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
-    if(ARG_DISPLAY STREQUAL "offscreen")
+    if(ARG_DISPLAY STREQUAL "offscreen" AND NOT WIN32)
+        # A screen of 1280 x 1024 at 96 dpi, as the X server's of the real window's tests: the
+        # offscreen platform's own is 800 x 600, where the window takes the screen's area.
+        list(APPEND environment
+            QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/offscreen-screen.json)
+    elseif(ARG_DISPLAY STREQUAL "offscreen")
         list(APPEND environment QT_QPA_PLATFORM=offscreen)
     elseif(ARG_DISPLAY STREQUAL "xvfb")
         list(APPEND environment QT_QPA_PLATFORM=xcb)

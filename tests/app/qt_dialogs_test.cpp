@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 // The real boxes, answered as the operator would: a key or a click on the box that opens.
 class QtDialogsTest : public QObject {
@@ -206,6 +207,56 @@ private slots:
         buttons_.sort();
         QCOMPARE(buttons_, (QStringList{QStringLiteral("&Non"), QStringLiteral("&Oui")}));
         QVERIFY2(ouiFirst, "Oui stands before Non, as in the close question");
+    }
+
+    // Every box belongs to the main window once it is given, so that a window manager or a
+    // compositor opens it over the window, not wherever it likes.
+    void boxesBelongToTheWindow_data() {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("about box") << "message";
+        QTest::newRow("error box") << "error";
+        QTest::newRow("close question") << "question";
+        QTest::newRow("file-save dialog") << "save";
+    }
+
+    void boxesBelongToTheWindow() {
+        QFETCH(QString, box);
+        QWidget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QtDialogs dialogs;
+        dialogs.ownBoxesBy(window);
+        QWidget* owner = nullptr;
+        QWindow* transientParent = nullptr;
+        bool seen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* open = QApplication::activeModalWidget();
+            if (!open || !open->isVisible() || seen) {
+                return;
+            }
+            seen = true;
+            owner = open->parentWidget();
+            transientParent = open->windowHandle() ? open->windowHandle()->transientParent() : nullptr;
+            QTest::keyClick(open, Qt::Key_Escape);
+        });
+        poll.start(10);
+        if (box == QLatin1String("message")) {
+            dialogs.showMessage(QStringLiteral("fairezr"), QStringLiteral("Logiciel de mesure de ROAD BOOK"));
+        } else if (box == QLatin1String("error")) {
+            dialogs.showError(QStringLiteral("fairezr"), QStringLiteral("Erreur d'écriture dans le flux."));
+        } else if (box == QLatin1String("question")) {
+            QVERIFY(!dialogs.confirmQuit());
+        } else {
+            QCOMPARE(dialogs.chooseSaveFileName({QStringLiteral("txt"),
+                                                 QStringLiteral("Fichier REPERES ZR"),
+                                                 QStringLiteral("*.txt"),
+                                                 {}}),
+                     std::nullopt);
+        }
+        QVERIFY(seen);
+        QCOMPARE(owner, &window);
+        QCOMPARE(transientParent, window.windowHandle());
     }
 
     void plainMessageBox_data() {

@@ -106,6 +106,9 @@ cp "$work/xsm.log" "$artifacts/session-end-xsm-after-non.log"
 # A client that cancels is one whose save did not succeed: xsm says so in a box of its own.
 failure=$(wait_for_window "Save Failure" 5) || failure=""
 if [ -n "$failure" ]; then
+    # Raised first: the main window, which got the focus back from its close question, may
+    # cover it.
+    xdotool windowactivate --sync "$failure"
     read -r x y width height < <(windows_in "$failure" | sort -k2,2nr -k1,1n | head -n 1)
     xdotool mousemove $((x + width / 2)) $((y + height / 2)) click 1
     sleep 1
