@@ -3,12 +3,15 @@
 #include "app/french_user_interface.h"
 #include "roadbook/zr_file_writer.h"
 
+#include <filesystem>
 #include <iostream>
 #include <QMetaObject>
 #include <QStandardPaths>
 
 FairezrProgram::FairezrProgram(int& argc, char** argv, sensor::HidAccess& hid)
-    : qtApplication_(argc, argv), application_(QApplication::applicationFilePath(), dialogs_) {
+    : displayStart_(std::filesystem::path(argv[0]).filename().string()), qtApplication_(argc, argv),
+      application_(QApplication::applicationFilePath(), dialogs_) {
+    displayStart_.started();
     // French must be in place before the first window or box exists.
     setUpFrenchUserInterface(qtApplication_);
     // The program's own folder of local application data: ~/.local/share/fairezr on Linux,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/display_start_watch.h"
 #include "app/FAIREZR.h"
 #include "app/font_configuration_preload.h"
 #include "app/qt_dialogs.h"
@@ -15,8 +16,9 @@ class HidAccess;
 }
 
 // The program from start-up to exit, apart from its entry point, which only chooses the HID
-// access layer. Constructing it starts Qt in French, creates the application object with its
-// hidden window, and builds the main window, whose FormCreate runs before it is shown.
+// access layer. Constructing it starts Qt in French (or ends the program, with one line on
+// standard error, when no display opens), creates the application object with its hidden
+// window, and builds the main window, whose FormCreate runs before it is shown.
 class FairezrProgram {
 public:
     // `argc` and `argv` must outlive the program, as Qt requires.
@@ -36,6 +38,7 @@ private:
 
     // First, so that it runs beside Qt's own start-up.
     FontConfigurationPreload fontConfiguration_;
+    DisplayStartWatch displayStart_;
     QApplication qtApplication_;
     QtDialogs dialogs_;
     Application application_;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The programs' command line, with no display: the help and the version print and end with 0,
-# a refused argument prints why and the usage on standard error and ends with 2.
+# a refused argument prints why and the usage on standard error and ends with 2; started with no
+# display to open, the program says in one line on standard error what is missing and ends with 1.
 #
 # Usage: command_line_test.sh FAIREZR FAIREZR_SIM VERSION
 set -uo pipefail
@@ -27,6 +28,10 @@ cases=(
     "fairezr-sim|-u DISPLAY -u WAYLAND_DISPLAY|--version|0|out|^fairezr-sim, version $version$"
     "fairezr-sim|-u DISPLAY -u WAYLAND_DISPLAY|--verbose|2|err|^fairezr-sim : option inconnue « --verbose »$\n^Utilisation : fairezr-sim \n"
     "fairezr-sim|-u DISPLAY -u WAYLAND_DISPLAY|--script|2|err|^fairezr-sim : il manque FICHIER après « --script »$\n\n"
+    "fairezr|-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM||1|err|^fairezr : aucun affichage : ni DISPLAY ni WAYLAND_DISPLAY n'est défini"
+    "fairezr-sim|-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM||1|err|^fairezr-sim : aucun affichage : "
+    "fairezr|-u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:4711||1|err|^fairezr : l'affichage ne répond pas : DISPLAY=:4711$"
+    "fairezr|-u DISPLAY WAYLAND_DISPLAY=fairezr-none QT_QPA_PLATFORM=wayland||1|err|^fairezr : l'affichage ne répond pas : WAYLAND_DISPLAY=fairezr-none \(QT_QPA_PLATFORM=wayland\)$"
 )
 
 work=$(mktemp -d)
