@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QStandardPaths>
 
@@ -12,6 +13,9 @@ FairezrProgram::FairezrProgram(int& argc, char** argv, sensor::HidAccess& hid)
     : displayStart_(std::filesystem::path(argv[0]).filename().string()), qtApplication_(argc, argv),
       application_(QApplication::applicationFilePath(), dialogs_) {
     displayStart_.started();
+    // The desktop entry that starts the program is named after it ("fairezr", "fairezr-sim"), as
+    // its window class is on X11; this names it to a Wayland compositor too.
+    QGuiApplication::setDesktopFileName(QFileInfo(QApplication::applicationFilePath()).baseName());
     // French must be in place before the first window or box exists.
     setUpFrenchUserInterface(qtApplication_);
     // The program's own folder of local application data: ~/.local/share/fairezr on Linux,

@@ -29,5 +29,6 @@ int main(int argc, char** argv) {
     }
     QtCommandLine qt(argv[0], request.qtArguments);
     FairezrProgram program(qt.argc(), qt.argv(), *hid);
+    program.mainWindow().setWindowTitle(program.mainWindow().windowTitle() + QStringLiteral(" - SIMULATEUR"));
     return program.exec();
 }

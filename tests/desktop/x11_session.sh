@@ -15,6 +15,15 @@ inside_x_server() {
 . "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 readonly FAIREZR_CAPTION='MESURE de ROAD BOOK AVEC PRISE de REPERES pour RECALAGE du TRIP'
+# The simulator's says that it is the simulator; it holds no character that a pattern reads.
+readonly FAIREZR_SIMULATOR_CAPTION="$FAIREZR_CAPTION - SIMULATEUR"
+# caption_of PROGRAM: the caption of the program's main window (fairezr-sim or fairezr-sim.exe).
+caption_of() {
+    case "$(basename "$1")" in
+    fairezr-sim*) echo "$FAIREZR_SIMULATOR_CAPTION" ;;
+    *) echo "$FAIREZR_CAPTION" ;;
+    esac
+}
 artifacts=${FAIREZR_TEST_ARTIFACTS:-${TMPDIR:-/tmp}/fairezr-test-artifacts}
 mkdir -p "$artifacts"
 
@@ -64,8 +73,8 @@ wait_for_exit() {
 open_program() {
     "$@" &
     pid=$!
-    window=$(wait_for_window "$FAIREZR_CAPTION") || window=""
-    check "the window opens with its caption" test -n "$window"
+    window=$(wait_for_window "$(caption_of "$1")") || window=""
+    check "the window opens with its caption, $(caption_of "$1")" test -n "$window"
     if [ -z "$window" ]; then
         kill "$pid" 2>/dev/null || true
         give_up

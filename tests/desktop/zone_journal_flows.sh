@@ -26,7 +26,7 @@ printf 'plug\nlist-changed\nwait-read\nframe 2000\n' >"$work/restart.script"
 # notes the live distance it shows before the sensor's first frame.
 start_and_find() {
     start_program "$1" "$work/$2-stderr.txt"
-    window=$(wait_for_window "$FAIREZR_CAPTION" 30) || window=""
+    window=$(wait_for_window "$FAIREZR_SIMULATOR_CAPTION" 30) || window=""
     check "$2: the window opens" test -n "$window"
     [ -n "$window" ] || return 1
     xdotool windowactivate --sync "$window"

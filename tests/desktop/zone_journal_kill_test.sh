@@ -41,7 +41,7 @@ second_program_leaves_the_journal_alone() {
     local second_pid=$!
     local second_window=""
     for _ in $(seq 300); do
-        second_window=$(xdotool search --all --onlyvisible --pid "$second_pid" --name "^${FAIREZR_CAPTION}\$" 2>/dev/null | head -n 1) || true
+        second_window=$(xdotool search --all --onlyvisible --pid "$second_pid" --name "^${FAIREZR_SIMULATOR_CAPTION}\$" 2>/dev/null | head -n 1) || true
         [ -n "$second_window" ] && break
         sleep 0.1
     done

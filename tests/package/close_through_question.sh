@@ -49,6 +49,10 @@ if [ -z "$window" ]; then
     give_up
 fi
 check "the window carries a 32 x 32 icon" has_icon_of_32_pixels "$window"
+# Its desktop entry is named after the program and claims windows of that class.
+window_class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*= "\(.*\)", "\(.*\)"$/\2/p')
+check "the window's class is the program's name, $(basename "$program") (got $window_class)" \
+    [ "$window_class" = "$(basename "$program")" ]
 
 wmctrl -i -c "$window"
 question=$(wait_for_window "$question_caption" 10) || question=""

@@ -22,7 +22,8 @@ source_dir=$(cd "$tests_dir/../.." && pwd)
 build_dir=$(cd "$1" && pwd)
 package=fairezr
 application_id=example.fairezr.Fairezr
-desktop_file=/usr/share/applications/$application_id.desktop
+desktop_file=/usr/share/applications/fairezr.desktop
+simulator_desktop_file=/usr/share/applications/fairezr-sim.desktop
 metainfo_file=/usr/share/metainfo/$application_id.metainfo.xml
 export DEBIAN_FRONTEND=noninteractive
 
@@ -80,7 +81,7 @@ dpkg -L "$package" >"$work_dir/files"
 is_installed_file() {
     grep -qxF "$1" "$work_dir/files" && [ -f "$1" ]
 }
-for path in /usr/bin/fairezr /usr/bin/fairezr-sim "$desktop_file" "$metainfo_file" \
+for path in /usr/bin/fairezr /usr/bin/fairezr-sim "$desktop_file" "$simulator_desktop_file" "$metainfo_file" \
     /usr/share/icons/hicolor/32x32/apps/fairezr.png /usr/share/icons/hicolor/256x256/apps/fairezr.png \
     /usr/share/icons/hicolor/scalable/apps/fairezr.svg /usr/lib/udev/rules.d/69-fairezr-sensor.rules \
     /usr/share/doc/fairezr/copyright /usr/share/doc/fairezr/changelog.gz; do
@@ -114,7 +115,15 @@ for face in "Liberation Sans" "Liberation Sans Narrow"; do
     check "$face is installed, by fonts-liberation" face_installed_by "$face" fonts-liberation
 done
 
-check "desktop-file-validate $desktop_file" desktop-file-validate "$desktop_file"
+for entry in "$desktop_file" "$simulator_desktop_file"; do
+    check "desktop-file-validate $entry" desktop-file-validate "$entry"
+    # Named after its program, as the program's window class is (the window test sees it).
+    entry_id=$(basename "$entry" .desktop)
+    check "$entry starts $entry_id, whose windows it claims (StartupWMClass)" \
+        test "$(sed -n 's/^Exec=//p' "$entry") $(sed -n 's/^StartupWMClass=//p' "$entry")" = "$entry_id $entry_id"
+done
+check "the simulator's entry is named FAIREZR (simulateur)" \
+    [ "$(sed -n 's/^Name=//p' "$simulator_desktop_file")" = "FAIREZR (simulateur)" ]
 check "appstreamcli validate $metainfo_file" appstreamcli validate --no-net "$metainfo_file"
 
 # The desktop entry's command must start the program this package installed.

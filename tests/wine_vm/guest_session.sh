@@ -121,10 +121,11 @@ open_window() {
     wine "$@" 2>>"$artifacts/wine-stderr.txt" &
     pid=$!
     window=""
+    caption=$(caption_of "$1")
     within 120 find_main_window || true
 }
 find_main_window() {
-    window=$(xdotool search --onlyvisible --name "^${FAIREZR_CAPTION}\$" 2>/dev/null | head -n 1)
+    window=$(xdotool search --onlyvisible --name "^${caption}\$" 2>/dev/null | head -n 1)
     [ -n "$window" ]
 }
 close_window() {

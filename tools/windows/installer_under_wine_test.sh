@@ -255,7 +255,7 @@ say "The installed simulator, from its shortcut, while the uninstaller and an up
 wine start /wait "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\FAIREZR (simulateur).lnk" \
     2>"$artifacts/installed-fairezr-sim.exe-stderr.txt" &
 pid=$!
-window=$(wait_for_window "$FAIREZR_CAPTION" 30) || true
+window=$(wait_for_window "$FAIREZR_SIMULATOR_CAPTION" 30) || true
 check "FAIREZR (simulateur).lnk: the installed fairezr-sim.exe opens its window with its caption" test -n "$window"
 if [ -n "$window" ]; then
     check "installed fairezr-sim.exe: the simulated sensor connects, the USB square turns green" \

@@ -93,7 +93,7 @@ start_run() {
     (cd "$work/current" && exec wine "$deploy_dir/fairezr-sim.exe" --script "$(windows_path "$work/zone.script")") \
         2>"$artifacts/save-dialog-$1-stderr.txt" &
     pid=$!
-    window=$(wait_for_window "$FAIREZR_CAPTION" 30) || window=""
+    window=$(wait_for_window "$FAIREZR_SIMULATOR_CAPTION" 30) || window=""
     check "$1: the window opens" test -n "$window"
     if [ -z "$window" ]; then
         kill "$pid" 2>/dev/null

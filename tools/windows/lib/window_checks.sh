@@ -41,7 +41,7 @@ close_with_oui() {
 
 check_simulator_window() {
     local name=$1 pid=$2 window
-    window=$(wait_for_window "$FAIREZR_CAPTION" 30) || true
+    window=$(wait_for_window "$FAIREZR_SIMULATOR_CAPTION" 30) || true
     check "$name: the window opens with its caption" test -n "$window"
     if [ -z "$window" ]; then
         kill "$pid" 2>/dev/null || true
