@@ -1,5 +1,6 @@
 #include "app/FAIREZR.h"
 
+#include "app/design_colours.h"
 #include "app/design_faces.h"
 #include "app/outer_size_placement.h"
 #include "app/repaint_rate_limiter.h"
@@ -103,6 +104,11 @@ void setUpFaces(Ui::Tfiche_mere& design) {
     design.CheckBox1->setFont(narrow);
 }
 
+// The design's coloured texts, readable on the system's palette, dark ones included.
+void setUpColours(QWidget& window) {
+    new DesignColours(&window);
+}
+
 // The texts the design leaves to the program, the hints' time on screen, the labels' sizes.
 void setUpTexts(Ui::Tfiche_mere& design) {
     design.Label12->setText(QStringLiteral(FAIREZR_HOMEPAGE_HOST));
@@ -139,6 +145,7 @@ Tfiche_mere::Tfiche_mere(Application& application, sensor::HidAccess& hid, Dialo
     setupUi(this);
     setUpWindow(*this);
     setUpFaces(*this);
+    setUpColours(*this);
     setUpTexts(*this);
     setUpFields(*this);
     setUpScrolling(*this);
