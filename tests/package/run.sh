@@ -64,6 +64,13 @@ depends_on() {
     dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep -xF "$1" >/dev/null
 }
 check "the package depends on fonts-liberation" depends_on fonts-liberation
+# Qt's Wayland plugin is offered, not brought: without it a Wayland session runs the program
+# through XWayland, as on X11.
+suggests_only() {
+    dpkg-deb -f "$deb" Suggests | tr ',' '\n' | sed 's/^ *//; s/[ (].*//' | grep -xF "$1" >/dev/null &&
+        ! dpkg-deb -f "$deb" Depends Recommends | grep -qF "$1"
+}
+check "the package suggests qt6-wayland, and neither depends on it nor recommends it" suggests_only qt6-wayland
 
 # --- installing it ---
 
