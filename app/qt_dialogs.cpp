@@ -44,7 +44,7 @@ bool QtDialogs::confirmQuit() {
 }
 
 bool QtDialogs::confirmWarning(const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, caption, text);
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, owner_);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     QPushButton* yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);

@@ -216,6 +216,7 @@ private slots:
         QTest::newRow("about box") << "message";
         QTest::newRow("error box") << "error";
         QTest::newRow("close question") << "question";
+        QTest::newRow("warning question") << "warning";
         QTest::newRow("file-save dialog") << "save";
     }
 
@@ -247,6 +248,9 @@ private slots:
             dialogs.showError(QStringLiteral("fairezr"), QStringLiteral("Erreur d'écriture dans le flux."));
         } else if (box == QLatin1String("question")) {
             QVERIFY(!dialogs.confirmQuit());
+        } else if (box == QLatin1String("warning")) {
+            QVERIFY(!dialogs.confirmWarning(QStringLiteral("fairezr"),
+                                            QStringLiteral("Enregistrer quand même ?")));
         } else {
             QCOMPARE(dialogs.chooseSaveFileName({QStringLiteral("txt"),
                                                  QStringLiteral("Fichier REPERES ZR"),
