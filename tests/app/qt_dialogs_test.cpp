@@ -217,7 +217,10 @@ private slots:
         QTest::newRow("error box") << "error";
         QTest::newRow("close question") << "question";
         QTest::newRow("warning question") << "warning";
+#ifndef Q_OS_WIN
+        // Windows' own dialog is no Qt window: its owner is given to it as a window handle.
         QTest::newRow("file-save dialog") << "save";
+#endif
     }
 
     void boxesBelongToTheWindow() {
