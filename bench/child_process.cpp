@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,7 +41,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
 }
 
 // In the child after fork: only async-signal-safe calls, then exec; _exit(127) when it fails.
-[[noreturn]] void execChild(const char* program, char** argv, char** envp, int keepFd, bool quiet) {
+[[noreturn]] void execChild(const char* program, char** argv, char** envp, bool quiet, int keepFd) {
     if (keepFd >= 0 && fcntl(keepFd, F_SETFD, 0) != 0) {
         _exit(127);
     }
@@ -56,6 +55,40 @@ std::vector<char*> pointersTo(std::vector<std::string>& texts) {
     _exit(127);
 }
 
+} // namespace
+
+Launched launch(const std::string& program, const std::vector<std::string>& extraEnvironment, bool quiet,
+                int keepFd) {
+    Launched launched;
+    std::vector<std::string> environment = environmentWith(extraEnvironment);
+    std::vector<char*> envp = pointersTo(environment);
+    std::string programCopy = program;
+    char* argv[] = {programCopy.data(), nullptr};
+    // What we printed so far comes out before anything the child prints.
+    std::fflush(nullptr);
+    launched.pid = fork();
+    if (launched.pid < 0) {
+        launched.failure = systemError("fork");
+    } else if (launched.pid == 0) {
+        execChild(program.c_str(), argv, envp.data(), quiet, keepFd);
+    }
+    return launched;
+}
+
+Ended waitForEnd(pid_t child) {
+    Ended ended;
+    rusage usage{};
+    pid_t reaped = 0;
+    do {
+        reaped = wait4(child, &ended.waitStatus, 0, &usage);
+    } while (reaped < 0 && errno == EINTR);
+    if (reaped < 0) {
+        ended.failure = systemError("wait4");
+    }
+    ended.peakKilobytes = usage.ru_maxrss;
+    return ended;
+}
+
 std::string describeEnd(int status) {
     if (WIFEXITED(status)) {
         return "exit code " + std::to_string(WEXITSTATUS(status));
@@ -66,96 +99,21 @@ std::string describeEnd(int status) {
     return "ended oddly";
 }
 
-} // namespace
-
-SignalledRun runUntilSignal(const std::string& program, std::chrono::seconds deadline, bool keepOutput) {
-    SignalledRun run;
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        run.failure = systemError("pipe2");
-        return run;
-    }
-    std::vector<std::string> environment =
-        environmentWith({std::string(kSignalFdVariable) + "=" + std::to_string(pipeFds[1])});
-    std::vector<char*> envp = pointersTo(environment);
-    std::string programCopy = program;
-    char* argv[] = {programCopy.data(), nullptr};
-
-    // What we printed so far comes out before anything the child prints.
-    std::fflush(nullptr);
-    const auto launched = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child < 0) {
-        run.failure = systemError("fork");
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        return run;
-    }
-    if (child == 0) {
-        execChild(program.c_str(), argv, envp.data(), pipeFds[1], !keepOutput);
-    }
-    close(pipeFds[1]);
-
-    pollfd signalled{.fd = pipeFds[0], .events = POLLIN, .revents = 0};
-    const auto timeoutMilliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(deadline).count();
-    int ready = 0;
-    do {
-        ready = poll(&signalled, 1, static_cast<int>(timeoutMilliseconds));
-    } while (ready < 0 && errno == EINTR);
-    char byte = 0;
-    if (ready > 0 && read(pipeFds[0], &byte, 1) == 1) {
-        run.untilSignal = std::chrono::steady_clock::now() - launched;
-    } else {
-        run.failure = ready < 0 ? systemError("poll") : "no first paint within the deadline";
-        if (kill(child, SIGKILL) != 0) {
-            run.failure += "; " + systemError("kill");
-        }
-    }
-    close(pipeFds[0]);
-
-    rusage usage{};
-    pid_t ended = 0;
-    do {
-        ended = wait4(child, &run.waitStatus, 0, &usage);
-    } while (ended < 0 && errno == EINTR);
-    if (ended < 0) {
-        run.failure = systemError("wait4");
-        return run;
-    }
-    run.peakKilobytes = usage.ru_maxrss;
-    if (run.failure.empty() && !(WIFEXITED(run.waitStatus) && WEXITSTATUS(run.waitStatus) == 0)) {
-        run.failure = program + ": " + describeEnd(run.waitStatus);
-    }
-    return run;
-}
-
 FinishedRun runToEnd(const std::string& program, const std::vector<std::string>& extraEnvironment) {
     FinishedRun run;
-    std::vector<std::string> environment = environmentWith(extraEnvironment);
-    std::vector<char*> envp = pointersTo(environment);
-    std::string programCopy = program;
-    char* argv[] = {programCopy.data(), nullptr};
-
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) {
-        run.failure = systemError("fork");
+    const Launched launched = launch(program, extraEnvironment, false);
+    if (!launched.failure.empty()) {
+        run.failure = launched.failure;
         return run;
     }
-    if (child == 0) {
-        execChild(program.c_str(), argv, envp.data(), -1, false);
-    }
-    int status = 0;
-    pid_t ended = 0;
-    do {
-        ended = waitpid(child, &status, 0);
-    } while (ended < 0 && errno == EINTR);
-    if (ended < 0) {
-        run.failure = systemError("waitpid");
-    } else if (WIFEXITED(status) && WEXITSTATUS(status) != 127) {
-        run.exitCode = WEXITSTATUS(status);
+    const Ended ended = waitForEnd(launched.pid);
+    if (!ended.failure.empty()) {
+        run.failure = ended.failure;
+    } else if (WIFEXITED(ended.waitStatus) && WEXITSTATUS(ended.waitStatus) != 127) {
+        run.exitCode = WEXITSTATUS(ended.waitStatus);
     } else {
-        run.failure = program + ": " + (WIFEXITED(status) ? "could not be started" : describeEnd(status));
+        run.failure = program + ": " +
+                      (WIFEXITED(ended.waitStatus) ? "could not be started" : describeEnd(ended.waitStatus));
     }
     return run;
 }

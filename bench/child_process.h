@@ -1,30 +1,35 @@
 #pragma once
 
-#include <chrono>
-#include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace bench {
 
-// The name of the environment variable that tells a probe which file descriptor to signal on.
-inline constexpr const char* kSignalFdVariable = "FAIREZR_BENCH_SIGNAL_FD";
-
-// A probe run: from just before the fork to the probe's first byte on its signal pipe.
-struct SignalledRun {
-    std::optional<std::chrono::nanoseconds> untilSignal; // nothing when no byte came in time
-    long peakKilobytes = 0;                              // the child's ru_maxrss
-    int waitStatus = 0;                                  // as wait4 gives it
-    std::string failure;                                 // why the run tells nothing, or empty
+// A child process started: its number, or why it could not be.
+struct Launched {
+    pid_t pid = -1;
+    std::string failure;
 };
 
-// Starts `program` with the write end of a pipe open in it, its number in kSignalFdVariable,
-// waits up to `deadline` for one byte on that pipe, then for the child's end (killing it when
-// no byte came). The child's output goes to /dev/null unless `keepOutput`.
-SignalledRun runUntilSignal(const std::string& program, std::chrono::seconds deadline, bool keepOutput);
+// Starts `program` with `extraEnvironment` ("NAME=value") added to ours. Its output goes to
+// /dev/null when `quiet`, else to ours; `keepFd`, when not -1, stays open in it.
+Launched launch(const std::string& program, const std::vector<std::string>& extraEnvironment, bool quiet,
+                int keepFd = -1);
 
-// Runs `program` with `extraEnvironment` ("NAME=value") added, its output on ours, and waits
-// for it. Returns its exit code, or a failure text when it could not run or was killed.
+// Waits for a child's end: how it ended (as wait4 gives it) and its peak memory.
+struct Ended {
+    int waitStatus = 0;
+    long peakKilobytes = 0; // ru_maxrss
+    std::string failure;    // wait4 failed, or empty
+};
+Ended waitForEnd(pid_t child);
+
+// "exit code N" or "killed by NAME".
+std::string describeEnd(int waitStatus);
+
+// Runs `program` with `extraEnvironment` added, its output on ours, and waits for it. Returns
+// its exit code, or a failure text when it could not run or was killed.
 struct FinishedRun {
     int exitCode = -1;
     std::string failure;

@@ -1,14 +1,13 @@
-// The program started exactly as fairezr starts, with a signal at its main window's first
-// paint, for the start-up benchmark.
+// The program started exactly as fairezr starts, ending once its main window's first paint is
+// flushed, for the start-up benchmark.
 #include "app/fairezr_program.h"
-#include "bench/first_paint_signal.h"
+#include "bench/first_paint_exit.h"
 #include "sensor/access/system_hid_access.h"
 #include "sensor/access/system_hid_backend.h"
 
 int main(int argc, char** argv) {
-    FirstPaintSignal firstPaint;
     sensor::SystemHidAccess hid(sensor::systemHidBackend());
     FairezrProgram program(argc, argv, hid);
-    firstPaint.watch(program.mainWindow());
+    const FirstPaintExit firstPaint(program.mainWindow());
     return program.exec();
 }
