@@ -1,6 +1,6 @@
 #include "bench/bench_report.h"
 #include "bench/display_latency.h"
-#include "bench/floor_receiver.h"
+#include "bench/floor_reader.h"
 #include "bench/frame_stream.h"
 #include "bench/live_distance_sequence.h"
 #include "bench/paint_watch.h"
@@ -25,7 +25,7 @@ constexpr int kReports = kFrames * bench::kBytesPerFrame;
 constexpr std::chrono::seconds kDeadline{20};
 // How often a run without paints looks whether its last frame has come.
 constexpr std::chrono::milliseconds kEndPoll{20};
-constexpr double kCpuTarget = 12;
+constexpr double kCpuTarget = 6;
 constexpr double kLatencyTarget = 16.7;
 
 // Each run counts from its own first distance, apart from what earlier runs left in the labels.
@@ -102,7 +102,11 @@ PathRun pathRun(ReportPathRig& rig, int firstDistance, bool painted) {
     run.paced = pacedRun(
         rig.liveDistance(), firstDistance, painted,
         [&] { rig.reports().start(bench::frameStream(firstDistance, kFrames), kInterval); },
-        [&] { return rig.reports().endOfFrameDepartures(); }, [&] { return rig.reports().finishSending(); });
+        [&] {
+            rig.reports().finishSending();
+            return rig.reports().endOfFrameDepartures();
+        },
+        [&] { return rig.reports().finishSending(); });
     rig.watchMessages({});
     run.framesInOrder = sequence.finish();
     run.messages = sequence.messages();
@@ -112,32 +116,27 @@ PathRun pathRun(ReportPathRig& rig, int firstDistance, bool painted) {
     return run;
 }
 
-// Bare events posted at the same pace from a thread of their own.
-PacedRun floorRun(FloorReceiver& floor, QLabel& floorLabel) {
-    Departures departures;
-    departures.reserve(kFrames);
-    std::thread poster;
-    floor.startRun(kPathFirstDistance);
-    return pacedRun(
+// The floor's own prepared sensor at the same pace, read by its reader thread.
+PacedRun floorRun(QLabel& floorLabel, bench::PreparedReports& floorReports, bool& complete) {
+    FloorReader reader(floorLabel);
+    const int node = floorReports.openNode();
+    complete = node >= 0;
+    if (!complete) {
+        return {};
+    }
+    const PacedRun run = pacedRun(
         floorLabel, kPathFirstDistance, true,
         [&] {
-            poster = std::thread([&] {
-                const auto started = bench::Clock::now();
-                for (int event = 0; event < kReports; ++event) {
-                    std::this_thread::sleep_until(started + kInterval * event);
-                    if ((event + 1) % bench::kBytesPerFrame == 0) {
-                        departures.push_back(bench::Clock::now());
-                    }
-                    floor.post();
-                }
-            });
+            reader.start(node, kReports);
+            floorReports.start(bench::frameStream(kPathFirstDistance, kFrames), kInterval);
         },
         [&] {
-            poster.join();
-            return departures;
+            floorReports.finishSending();
+            return floorReports.endOfFrameDepartures();
         },
-        // The poster is the floor's own sender, as the reader thread is the program's.
-        [] { return std::chrono::nanoseconds(0); });
+        [&] { return floorReports.finishSending(); });
+    reader.join();
+    return run;
 }
 
 std::string latencyFigures(const bench::DisplayLatencies& latencies) {
@@ -157,13 +156,18 @@ std::string completeness(const PathRun& run) {
 
 } // namespace
 
-bool runPacedBenchmark(ReportPathRig& rig, FloorReceiver& floor, QLabel& floorLabel) {
-    bench::printHeading(bench::format("Report path, paced: %d reports (%d frames) at %d/s from the reader "
-                                      "thread for %.1f s",
-                                      kReports, kFrames, kReportsPerSecond,
-                                      std::chrono::duration<double>(kInterval * kReports).count()));
+bool runPacedBenchmark(ReportPathRig& rig, QLabel& floorLabel, bench::PreparedReports& floorReports) {
+    bench::printHeading(bench::format(
+        "Report path, paced: %d reports (%d frames) at %d/s for %.1f s, read off "
+        "a node that gives one report per read",
+        kReports, kFrames, kReportsPerSecond, std::chrono::duration<double>(kInterval * kReports).count()));
     const PathRun path = pathRun(rig, kPathFirstDistance, true);
-    const PacedRun bare = floorRun(floor, floorLabel);
+    bool floorComplete = false;
+    const PacedRun bare = floorRun(floorLabel, floorReports, floorComplete);
+    if (!floorComplete || !bare.lastFrameShown) {
+        bench::printFailure("the floor's reader did not show its last frame");
+        return false;
+    }
     rig.hide();
     const PathRun hidden = pathRun(rig, kHiddenPathFirstDistance, false);
 
@@ -175,16 +179,17 @@ bool runPacedBenchmark(ReportPathRig& rig, FloorReceiver& floor, QLabel& floorLa
     bench::printRow("whole process CPU, report path",
                     bench::format("%5.1f %% of one core (every thread but the device's stand-in)",
                                   path.paced.processCpuPercent));
-    bench::printRow("whole process CPU, floor",
-                    bench::format("%5.1f %% of one core (UI thread and poster)", bare.processCpuPercent));
+    bench::printRow(
+        "whole process CPU, floor",
+        bench::format("%5.1f %% of one core (UI thread and its reader; the device's stand-in not)",
+                      bare.processCpuPercent));
     bench::printRow("UI thread CPU, report path",
                     bench::format("%5.1f %% of one core", path.paced.uiCpuPercent));
-    bench::printRow("UI thread CPU, floor (bare events)",
-                    bench::format("%5.1f %% of one core", bare.uiCpuPercent));
+    bench::printRow("UI thread CPU, floor", bench::format("%5.1f %% of one core", bare.uiCpuPercent));
     bench::printRow("ratio of whole process CPU",
                     bench::format("%.2fx", path.paced.processCpuPercent / bare.processCpuPercent));
     bench::printRow("frame sent -> lab_kms paint", latencyFigures(path.paced.latencies));
-    bench::printRow("floor: posted -> label paint", latencyFigures(bare.latencies));
+    bench::printRow("floor: frame sent -> label paint", latencyFigures(bare.latencies));
     bench::printRow("window hidden (no paint)", completeness(hidden));
     bench::printRow("whole process CPU, report path, no paint",
                     bench::format("%5.1f %% of one core (UI thread %.1f %%)", hidden.paced.processCpuPercent,

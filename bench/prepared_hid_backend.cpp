@@ -2,43 +2,45 @@
 
 #include "bench/thread_cpu_time.h"
 #include "sensor/hid_access.h"
+#include "sensor/linux/hidraw_device.h"
 
-#include <atomic>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace bench {
 
 namespace {
 
 const std::string kSensorPath = "/dev/prepared-wheel-sensor";
+// A hidraw node's queue: the kernel keeps 64 reports per reader.
+constexpr int kNodeReports = 64;
 
-class PreparedDevice final : public sensor::HidDevice {
+// The real HidrawDevice on the prepared node, with the reads counted for the benchmark.
+class CountedDevice final : public sensor::HidDevice {
 public:
-    explicit PreparedDevice(std::shared_ptr<PreparedReports> reports) : reports_(std::move(reports)) {}
+    CountedDevice(std::unique_ptr<sensor::HidDevice> device, std::shared_ptr<PreparedReports> reports)
+        : device_(std::move(device)), reports_(std::move(reports)) {}
 
     sensor::ReadResult read(std::span<std::uint8_t> buffer) override {
-        bool waited = false;
-        const std::optional<int> received = reports_->read(buffer, interrupted_, waited);
-        if (!received) {
-            return sensor::noReport(sensor::NoReport::Interrupted);
+        reports_->readBegins();
+        sensor::ReadResult result = device_->read(buffer);
+        if (result) {
+            reports_->reportRead();
         }
-        if (*received < 0) {
-            return sensor::noReport(sensor::NoReport::Failed,
-                                    "the read buffer has no room for the report ID and its byte");
-        }
-        return sensor::ReceivedReport{static_cast<std::size_t>(*received), waited};
+        return result;
     }
-    void interrupt() override {
-        interrupted_ = true;
-        reports_->wakeReaders();
-    }
+    void interrupt() override { device_->interrupt(); }
     fairezr::Result<std::vector<std::uint8_t>> reportDescriptor() override {
         return fairezr::Failure<>{
             "the prepared sensor has no descriptor: its reads start with the report ID"};
     }
 
 private:
+    std::unique_ptr<sensor::HidDevice> device_;
     std::shared_ptr<PreparedReports> reports_;
-    std::atomic<bool> interrupted_{false};
 };
 
 // Nothing ever changes: waits for stop() alone.
@@ -67,46 +69,65 @@ constexpr std::uint8_t kEndOfFrameTag = 0xF;
 
 } // namespace
 
+std::shared_ptr<PreparedReports> PreparedReports::create(std::string& failure) {
+    // Packet mode: each write is one report, each read takes one, as with hidraw.
+    std::array<int, 2> ends{};
+    if (pipe2(ends.data(), O_DIRECT | O_CLOEXEC) != 0) {
+        failure = std::string("a pipe in packet mode for the prepared sensor: ") + std::strerror(errno);
+        return nullptr;
+    }
+    // A report takes a page of the pipe: 64 pages hold what hidraw's queue holds.
+    if (fcntl(ends[1], F_SETPIPE_SZ, kNodeReports * static_cast<int>(sysconf(_SC_PAGESIZE))) < 0) {
+        failure = std::string("sizing the prepared sensor's pipe: ") + std::strerror(errno);
+        close(ends[0]);
+        close(ends[1]);
+        return nullptr;
+    }
+    return std::shared_ptr<PreparedReports>(new PreparedReports(ends[0], ends[1]));
+}
+
 PreparedReports::~PreparedReports() {
     finishSending();
+    close(sensorEnd_);
+    close(node_);
 }
 
 void PreparedReports::start(std::vector<std::uint8_t> dataBytes, std::chrono::nanoseconds interval) {
     finishSending();
     const Clock::time_point started = Clock::now();
-    std::size_t count = 0;
     {
         std::lock_guard lock(mutex_);
         dataBytes_ = std::move(dataBytes);
-        count = dataBytes_.size();
-        next_ = 0;
-        sent_ = interval.count() > 0 ? 0 : count;
-        sensorCpuTime_ = std::chrono::nanoseconds(0);
-        allQueued_ = false;
         departures_.clear();
-        departures_.reserve(count / 6 + 1);
+        departures_.reserve(dataBytes_.size() / 6 + 1);
+        sensorCpuTime_ = std::chrono::nanoseconds(0);
     }
-    changed_.notify_all();
-    if (interval.count() > 0) {
-        sensor_ = std::thread(&PreparedReports::send, this, count, interval, started);
-    }
+    read_ = 0;
+    total_ = dataBytes_.size();
+    allReadSeen_ = false;
+    sensor_ = std::thread(&PreparedReports::send, this, interval, started);
 }
 
-void PreparedReports::send(std::size_t count, std::chrono::nanoseconds interval, Clock::time_point started) {
+void PreparedReports::send(std::chrono::nanoseconds interval, Clock::time_point started) {
     const std::chrono::nanoseconds cpuStarted = threadCpuTime();
-    for (std::size_t report = 0; report < count; ++report) {
-        // A late report goes at once, so that the pace catches up.
-        std::this_thread::sleep_until(started + interval * static_cast<std::int64_t>(report));
-        {
-            std::lock_guard lock(mutex_);
-            sent_ = report + 1;
-            if (dataBytes_[report] >> 4 == kEndOfFrameTag) {
-                departures_.push_back(Clock::now());
-            }
+    std::vector<Clock::time_point> departures;
+    departures.reserve(dataBytes_.size() / 6 + 1);
+    for (std::size_t report = 0; report < dataBytes_.size(); ++report) {
+        if (interval.count() > 0) {
+            // A late report goes at once, so that the pace catches up.
+            std::this_thread::sleep_until(started + interval * static_cast<std::int64_t>(report));
         }
-        changed_.notify_all();
+        const std::array<std::uint8_t, 2> bytes{0, dataBytes_[report]};
+        if (dataBytes_[report] >> 4 == kEndOfFrameTag) {
+            departures.push_back(Clock::now());
+        }
+        ssize_t written = 0;
+        do {
+            written = write(sensorEnd_, bytes.data(), bytes.size());
+        } while (written < 0 && errno == EINTR);
     }
     std::lock_guard lock(mutex_);
+    departures_ = std::move(departures);
     sensorCpuTime_ = threadCpuTime() - cpuStarted;
 }
 
@@ -118,14 +139,9 @@ std::chrono::nanoseconds PreparedReports::finishSending() {
     return sensorCpuTime_;
 }
 
-bool PreparedReports::waitUntilAllQueued(std::chrono::seconds deadline) {
+bool PreparedReports::waitUntilAllRead(std::chrono::seconds deadline) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, deadline, [this] { return allQueued_; });
-}
-
-bool PreparedReports::reading() const {
-    std::lock_guard lock(mutex_);
-    return reading_;
+    return allRead_.wait_for(lock, deadline, [this] { return allReadSeen_.load(); });
 }
 
 std::vector<Clock::time_point> PreparedReports::endOfFrameDepartures() const {
@@ -133,33 +149,20 @@ std::vector<Clock::time_point> PreparedReports::endOfFrameDepartures() const {
     return departures_;
 }
 
-std::optional<int> PreparedReports::read(std::span<std::uint8_t> buffer, const std::atomic<bool>& interrupted,
-                                         bool& waited) {
-    if (buffer.size() < 2) {
-        return -1;
-    }
-    std::unique_lock lock(mutex_);
-    reading_ = true;
-    if (next_ == dataBytes_.size() && !allQueued_) {
-        // The reader is back for more: the last report it had is queued and posted.
-        allQueued_ = true;
-        changed_.notify_all();
-    }
-    waited = next_ == sent_;
-    changed_.wait(lock, [&] { return next_ < sent_ || interrupted; });
-    if (next_ == sent_) {
-        return std::nullopt;
-    }
-    const std::uint8_t dataByte = dataBytes_[next_++];
-    buffer[0] = 0;
-    buffer[1] = dataByte;
-    return 2;
+int PreparedReports::openNode() const {
+    return fcntl(node_, F_DUPFD_CLOEXEC, 0);
 }
 
-void PreparedReports::wakeReaders() {
-    // Under the lock, so that a read about to wait cannot miss the wake-up.
-    std::lock_guard lock(mutex_);
-    changed_.notify_all();
+void PreparedReports::readBegins() {
+    reading_ = true;
+    // The reader is back for more: the last report it had is handed on.
+    if (!allReadSeen_ && read_ == total_) {
+        {
+            std::lock_guard lock(mutex_);
+            allReadSeen_ = true;
+        }
+        allRead_.notify_all();
+    }
 }
 
 fairezr::Result<void> PreparedHidBackend::init() {
@@ -177,7 +180,15 @@ sensor::OpenResult PreparedHidBackend::open(const std::string& path) {
     if (path != kSensorPath) {
         return fairezr::Failure<sensor::OpenFailure>{sensor::OpenFailure::Failed, "no such device"};
     }
-    return sensor::OpenResult(std::make_unique<PreparedDevice>(reports_));
+    const int node = reports_->openNode();
+    if (node < 0) {
+        return fairezr::Failure<sensor::OpenFailure>{sensor::OpenFailure::Failed, std::strerror(errno)};
+    }
+    sensor::OpenResult opened = sensor::HidrawDevice::adopt(node, kSensorPath);
+    if (!opened) {
+        return opened;
+    }
+    return sensor::OpenResult(std::make_unique<CountedDevice>(std::move(opened).value(), reports_));
 }
 
 std::unique_ptr<sensor::DeviceChangeNotifier> PreparedHidBackend::watchChanges(sensor::Diagnostics&) {

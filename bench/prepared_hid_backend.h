@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,64 +18,72 @@ namespace bench {
 
 using Clock = std::chrono::steady_clock;
 
-// The wheel sensor of the report path benchmark: reports prepared in advance, sent all at once
-// or one every interval, and read by the access layer's reader thread as a kernel device's
-// would be: a read waits until a report has been sent. The pace is kept by a thread of the
-// sensor's own, the stand-in for the device, whose CPU time is not the program's.
-// Shared by the benchmark (UI thread), the sensor's thread and the reader; thread-safe.
+// The wheel sensor of the report path benchmarks, as the kernel hands it to a program: a node
+// whose every read gives one report and that poll() serves, here a pipe in packet mode
+// (O_DIRECT) that holds 64 reports, as a hidraw node's queue does. Reports are prepared in
+// advance and written by a thread of the sensor's own, the stand-in for the device, whose CPU
+// time is no part of the program's: all at once (as fast as the pipe takes them) or one every
+// interval. The node is read by whoever opens it: the access layer's real HidrawDevice, or a
+// floor's own reader. Thread-safe.
 class PreparedReports {
 public:
-    PreparedReports() = default;
+    // A new sensor; nothing, with `failure` set, when the pipe cannot be made.
+    static std::shared_ptr<PreparedReports> create(std::string& failure);
     // Waits for the sensor's thread, if it is still sending.
     ~PreparedReports();
     PreparedReports(const PreparedReports&) = delete;
     PreparedReports& operator=(const PreparedReports&) = delete;
 
     // From now on one report is sent per data byte of `dataBytes`: [report ID 0, byte]. A zero
-    // `interval` sends them all at once; otherwise report k is sent at the call's time plus k
-    // intervals, by the sensor's thread. The last start() must have been sent whole.
+    // `interval` sends them all as fast as the node takes them; otherwise report k is sent at the
+    // call's time plus k intervals. The last start() must have been sent whole.
     void start(std::vector<std::uint8_t> dataBytes, std::chrono::nanoseconds interval);
 
-    // Waits until every report of the last start() was read and the reader asked for one
-    // more, so that all of them are queued in the access layer. False after `deadline`.
-    bool waitUntilAllQueued(std::chrono::seconds deadline);
+    // Waits until every report of the last start() was read off the node and its reader asked
+    // for one more, so that all of them are handed on. False after `deadline`.
+    bool waitUntilAllRead(std::chrono::seconds deadline);
 
     // Waits until the sensor's thread has sent every report of the last start(), and gives the
-    // CPU time that thread took; zero for reports sent at once.
+    // CPU time that thread took.
     std::chrono::nanoseconds finishSending();
 
-    // True once the access layer has opened the device and its reader asked for a report.
-    bool reading() const;
+    // True once a reader asked for a report.
+    bool reading() const { return reading_; }
 
     // When the sensor's thread sent each end-of-frame byte (tag 0xF) of the last start(), in
-    // order; nothing for reports sent at once.
+    // order.
     std::vector<Clock::time_point> endOfFrameDepartures() const;
 
-    // The device side: waits until a report has been sent or `interrupted` is set (then
-    // returns nothing); the report's size, -1 when the buffer cannot hold it. `waited` tells
-    // whether no report was waiting when it began.
-    std::optional<int> read(std::span<std::uint8_t> buffer, const std::atomic<bool>& interrupted,
-                            bool& waited);
-    // Wakes the reads in progress, so that they look at their `interrupted` again.
-    void wakeReaders();
+    // The node's reading end, a descriptor of its own for the caller to close; -1 when it cannot
+    // be had.
+    int openNode() const;
+
+    // The reader's side, for the counts above: a read begins, a report was read.
+    void readBegins();
+    void reportRead() { ++read_; }
 
 private:
-    void send(std::size_t count, std::chrono::nanoseconds interval, Clock::time_point started);
+    PreparedReports(int node, int sensorEnd) : node_(node), sensorEnd_(sensorEnd) {}
+    void send(std::chrono::nanoseconds interval, Clock::time_point started);
+
+    const int node_;      // the reading end
+    const int sensorEnd_; // the sensor's end
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::uint8_t> dataBytes_;
-    std::size_t sent_ = 0; // reports sent so far
-    std::size_t next_ = 0; // the next report the reader takes
-    bool allQueued_ = true;
-    bool reading_ = false;
+    std::condition_variable allRead_;
+    std::vector<std::uint8_t> dataBytes_; // the sensor's thread's alone while it sends
     std::vector<Clock::time_point> departures_;
     std::thread sensor_;
     std::chrono::nanoseconds sensorCpuTime_{0};
+
+    std::atomic<std::size_t> total_{0};
+    std::atomic<std::size_t> read_{0};
+    std::atomic<bool> allReadSeen_{true};
+    std::atomic<bool> reading_{false};
 };
 
-// A HID system with one device, the wheel sensor, whose reports come from `reports`; its
-// reads start with the report ID, and it never changes.
+// A HID system with one device, the wheel sensor, read through the real HidrawDevice on the
+// node of `reports`; its reads start with the report ID, and it never changes.
 class PreparedHidBackend final : public sensor::HidBackend {
 public:
     explicit PreparedHidBackend(std::shared_ptr<PreparedReports> reports) : reports_(std::move(reports)) {}

@@ -2,7 +2,6 @@
 #include "app/french_user_interface.h"
 #include "app/repaint_rate_limiter.h"
 #include "bench/bench_report.h"
-#include "bench/floor_receiver.h"
 #include "bench/report_path_benchmarks.h"
 #include "bench/report_path_rig.h"
 
@@ -13,9 +12,18 @@
 int main(int argc, char** argv) {
     QApplication qtApplication(argc, argv);
     setUpFrenchUserInterface(qtApplication);
-    ReportPathRig rig;
+    std::string failure;
+    const std::shared_ptr<bench::PreparedReports> sensor = bench::PreparedReports::create(failure);
+    const std::shared_ptr<bench::PreparedReports> floorSensor =
+        sensor ? bench::PreparedReports::create(failure) : nullptr;
+    if (!floorSensor) {
+        bench::printHeading("Report path");
+        bench::printFailure(failure);
+        return 1;
+    }
+    ReportPathRig rig(sensor);
 
-    // The floor's label: in a window of its own, clear of the main window, in lab_kms's font.
+    // The floors' label: in a window of its own, clear of the main window, in lab_kms's font.
     // Like the main window, its window repaints at most at the program's rate, and the label
     // has a fixed size, so that a new text asks for no layout: both sides paint alike.
     QWidget floorWindow;
@@ -25,9 +33,7 @@ int main(int argc, char** argv) {
     floorWindow.setGeometry(0, 0, 140, 40);
     new RepaintRateLimiter(&floorWindow, kWindowRepaintIntervalMilliseconds);
     floorWindow.show();
-    FloorReceiver floor(floorLabel);
 
-    std::string failure;
     if (!rig.start(failure)) {
         bench::printHeading("Report path");
         bench::printFailure(failure);
@@ -36,14 +42,14 @@ int main(int argc, char** argv) {
     // Hidden, the labels post no layout request and ask for no paint: the path's own cost.
     rig.hide();
     floorWindow.hide();
-    const bool hiddenRan = runBurstBenchmark(rig, floor, "hidden");
+    const bool hiddenRan = runBurstBenchmark(rig, floorLabel, false);
     floorWindow.show();
     if (!rig.show(failure)) {
         bench::printHeading("Report path");
         bench::printFailure(failure);
         return 1;
     }
-    const bool shownRan = runBurstBenchmark(rig, floor, "on screen");
-    const bool pacedRan = runPacedBenchmark(rig, floor, floorLabel);
+    const bool shownRan = runBurstBenchmark(rig, floorLabel, true);
+    const bool pacedRan = runPacedBenchmark(rig, floorLabel, *floorSensor);
     return hiddenRan && shownRan && pacedRan ? 0 : 1;
 }

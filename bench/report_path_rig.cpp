@@ -15,9 +15,8 @@ constexpr std::chrono::seconds kStartDeadline{20};
 
 } // namespace
 
-ReportPathRig::ReportPathRig()
-    : reports_(std::make_shared<bench::PreparedReports>()),
-      hid_(std::make_unique<bench::PreparedHidBackend>(reports_), std::cerr),
+ReportPathRig::ReportPathRig(std::shared_ptr<bench::PreparedReports> reports)
+    : reports_(std::move(reports)), hid_(std::make_unique<bench::PreparedHidBackend>(reports_), std::cerr),
       application_(QApplication::applicationFilePath(), dialogs_),
       messageWatch_(application_.window().hookMainWindow([this](sensor::WindowMessage&) {
           if (beforeEachMessage_) {

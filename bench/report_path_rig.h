@@ -12,12 +12,13 @@
 
 class QLabel;
 
-// The report path as the program has it: the real HID access layer (its reader thread and
-// report queue) over the prepared sensor, the application object and its hidden window, and
-// the real main window, whose hook and decoder set lab_kms. Needs the QApplication.
+// The report path as the program has it: the real HID access layer (its reader thread on the real
+// HidrawDevice, and its report queue) over the prepared sensor, the application object and its
+// hidden window, and the real main window, whose hook and decoder set lab_kms. Needs the
+// QApplication.
 class ReportPathRig {
 public:
-    ReportPathRig();
+    explicit ReportPathRig(std::shared_ptr<bench::PreparedReports> reports);
 
     // Shows the main window, then waits until it is on screen and the layer reads the sensor.
     bool start(std::string& failure);
