@@ -26,30 +26,21 @@ fi
 program=$1
 
 # Each desktop in an X server of its own; the summary adds up their checks.
+. "$(dirname "$0")/x11_session.sh"
 if [ $# -eq 1 ]; then
-    passed=0
-    failed=0
+    log=$(mktemp)
+    trap 'rm -f "$log"' EXIT
     for desktop in "${desktops[@]}"; do
         IFS='|' read -r _ screen _ _ <<<"$desktop"
         echo "--- desktop: $desktop"
-        output=$(xvfb-run -a -s "-screen 0 ${screen}x24 -dpi 96" "$0" "$program" "$desktop" 2>&1) || true
-        printf '%s\n' "$output"
-        read -r row_passed row_failed < <(sed -n 's/^\([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' <<<"$output" | tail -n 1)
-        if [ -z "${row_passed:-}" ]; then
-            echo "FAILED: the desktop's test ended before its summary"
-            row_passed=0
-            row_failed=1
-        fi
-        passed=$((passed + row_passed))
-        failed=$((failed + row_failed))
-        unset row_passed row_failed
+        xvfb-run -a -s "-screen 0 ${screen}x24 -dpi 96" "$0" "$program" "$desktop" >"$log" 2>&1 || true
+        cat "$log"
+        count_checks_of "$log"
     done
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
+    finish
     exit
 fi
 
-. "$(dirname "$0")/x11_session.sh"
 IFS='|' read -r window_manager_command screen dpi panels <<<"$2"
 
 started=()
