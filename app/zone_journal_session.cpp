@@ -63,10 +63,11 @@ QString ZoneJournalSession::secondWindowText() {
 }
 
 QString ZoneJournalSession::unkeptZoneText(const QString& folder, const QString& reason) {
+    const QString why = reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason);
     return QStringLiteral("La zone en cours n'est pas protégée contre un plantage : le journal de zone ne "
-                          "peut pas être écrit dans « %1 » (%2).\nLe programme réessaie à chaque changement "
+                          "peut pas être écrit dans « %1 »%2.\nLe programme réessaie à chaque changement "
                           "de la zone.")
-        .arg(QDir::toNativeSeparators(folder), reason);
+        .arg(QDir::toNativeSeparators(folder), why);
 }
 
 std::optional<roadbook::SheetTexts> ZoneJournalSession::offerBack(QWidget& window) {

@@ -53,7 +53,7 @@ public:
     // The box's text for a program that another one beat to the lock.
     static QString secondWindowText();
     // The box's text for a zone that is not being kept, the journal in `folder`, `reason` the
-    // system's.
+    // system's own words (none: left out).
     static QString unkeptZoneText(const QString& folder, const QString& reason);
 
 private:

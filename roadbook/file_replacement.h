@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QRegularExpression>
 #include <QString>
+#include <string>
 
 namespace roadbook {
 
@@ -37,6 +38,15 @@ enum class InPlace { Refused, WhereTheFolderTakesNoNewFile };
 // The folder must exist. The reason is the system's, naming the file.
 fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QByteArray& content,
                                                    InPlace inPlace = InPlace::Refused);
+
+// A refusal that a writer makes itself, before the system could: a read-only file (one whose
+// owner took its write permission away, which a program with root rights could override), or a
+// folder where a file was to be written.
+enum class OwnRefusal { ReadOnly, Folder };
+
+// The system's own words for `refusal`, as it says them when it refuses so, in the user's
+// language: a failure's reason that a navigator may read.
+std::string systemWordsFor(OwnRefusal refusal);
 
 // Removes the file `path` and flushes its folder, so that it stays removed; done when nothing
 // is there. The reason is the system's, naming the file.

@@ -18,12 +18,15 @@ namespace {
 
 using Failed = fairezr::Failure<ReplacementStep>;
 
-std::string systemReason(const QString& what, int error) {
-    return what.toStdString() + ": " + std::generic_category().message(error);
+// The system's own words for `error`, in the user's language where the system has them: what a
+// navigator may read under the program's French message. Which call failed on which file is
+// the caller's to say, where it says more.
+std::string systemReason(int error) {
+    return std::generic_category().message(error);
 }
 
-Failed failed(ReplacementStep step, const QString& what, int error) {
-    return Failed{step, systemReason(what, error)};
+Failed failed(ReplacementStep step, int error) {
+    return Failed{step, systemReason(error)};
 }
 
 QString sixRandomCharacters() {
@@ -36,8 +39,7 @@ QString sixRandomCharacters() {
 }
 
 // Every byte of `content` to `descriptor`; a write that takes none is a full disk.
-fairezr::Result<void, ReplacementStep> writeAll(int descriptor, const QByteArray& content,
-                                                const QString& name) {
+fairezr::Result<void, ReplacementStep> writeAll(int descriptor, const QByteArray& content) {
     qsizetype written = 0;
     while (written < content.size()) {
         const auto wanted = static_cast<size_t>(std::min<qsizetype>(content.size() - written, SSIZE_MAX));
@@ -46,8 +48,7 @@ fairezr::Result<void, ReplacementStep> writeAll(int descriptor, const QByteArray
             continue;
         }
         if (step <= 0) {
-            return failed(ReplacementStep::Write, QStringLiteral("write %1").arg(name),
-                          step < 0 ? errno : ENOSPC);
+            return failed(ReplacementStep::Write, step < 0 ? errno : ENOSPC);
         }
         written += step;
     }
@@ -56,15 +57,15 @@ fairezr::Result<void, ReplacementStep> writeAll(int descriptor, const QByteArray
 
 // The data on the disk, then the descriptor closed, each checked: a write the system took into
 // its cache may yet fail on its way to the disk, and the flush is where that shows.
-fairezr::Result<void, ReplacementStep> flushAndClose(int descriptor, const QString& name) {
+fairezr::Result<void, ReplacementStep> flushAndClose(int descriptor) {
     if (fdatasync(descriptor) != 0) {
         const int error = errno;
         close(descriptor);
-        return failed(ReplacementStep::Write, QStringLiteral("fdatasync %1").arg(name), error);
+        return failed(ReplacementStep::Write, error);
     }
     // Linux closes the descriptor even when close() is interrupted; the data is on the disk.
     if (close(descriptor) != 0 && errno != EINTR) {
-        return failed(ReplacementStep::Write, QStringLiteral("close %1").arg(name), errno);
+        return failed(ReplacementStep::Write, errno);
     }
     return {};
 }
@@ -73,13 +74,13 @@ fairezr::Result<void, ReplacementStep> writeInPlace(const QString& path, const Q
     const QByteArray name = QFile::encodeName(path);
     const int descriptor = open(name.constData(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
-        return failed(ReplacementStep::Create, QStringLiteral("open %1").arg(path), errno);
+        return failed(ReplacementStep::Create, errno);
     }
-    if (auto written = writeAll(descriptor, content, path); !written) {
+    if (auto written = writeAll(descriptor, content); !written) {
         close(descriptor);
         return written;
     }
-    return flushAndClose(descriptor, path);
+    return flushAndClose(descriptor);
 }
 
 } // namespace
@@ -112,17 +113,17 @@ fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QB
             (error == EACCES || error == EPERM)) {
             return writeInPlace(path, content);
         }
-        return failed(ReplacementStep::Create, QStringLiteral("cannot make a file in %1").arg(folder), error);
+        return failed(ReplacementStep::Create, error);
     }
     if (exists) {
         // Where the file system keeps no permissions of its own (FAT), it refuses; nothing is lost.
         static_cast<void>(fchmod(descriptor, existing.st_mode & 0777));
     }
-    auto written = writeAll(descriptor, content, temporary);
+    auto written = writeAll(descriptor, content);
     if (!written) {
         close(descriptor);
     } else {
-        written = flushAndClose(descriptor, temporary);
+        written = flushAndClose(descriptor);
     }
     if (!written) {
         unlink(temporaryName.constData());
@@ -131,7 +132,7 @@ fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QB
     if (rename(temporaryName.constData(), targetName.constData()) != 0) {
         const int error = errno;
         unlink(temporaryName.constData());
-        return failed(ReplacementStep::Rename, QStringLiteral("rename %1 to %2").arg(temporary, path), error);
+        return failed(ReplacementStep::Rename, error);
     }
     if (auto flushed = flushFolder(folder); !flushed) {
         return Failed{ReplacementStep::FlushFolder, flushed.failure().reason};
@@ -139,12 +140,16 @@ fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QB
     return {};
 }
 
+std::string systemWordsFor(OwnRefusal refusal) {
+    return systemReason(refusal == OwnRefusal::Folder ? EISDIR : EACCES);
+}
+
 fairezr::Result<void> removeFile(const QString& path) {
     if (unlink(QFile::encodeName(path).constData()) != 0) {
         if (errno == ENOENT) {
             return {};
         }
-        return fairezr::Failure<>{systemReason(QStringLiteral("unlink %1").arg(path), errno)};
+        return fairezr::Failure<>{systemReason(errno)};
     }
     return flushFolder(QFileInfo(path).absolutePath());
 }
@@ -156,7 +161,7 @@ fairezr::Result<void> flushFolder(const QString& folder) {
         if (errno == EACCES) {
             return {};
         }
-        return fairezr::Failure<>{systemReason(QStringLiteral("open %1").arg(folder), errno)};
+        return fairezr::Failure<>{systemReason(errno)};
     }
     int flushed = fsync(descriptor);
     int error = errno;
@@ -175,7 +180,7 @@ fairezr::Result<void> flushFolder(const QString& folder) {
     }
     close(descriptor);
     if (flushed != 0) {
-        return fairezr::Failure<>{systemReason(QStringLiteral("flush %1").arg(folder), error)};
+        return fairezr::Failure<>{systemReason(error)};
     }
     return {};
 }

@@ -23,7 +23,9 @@ std::wstring nativeName(const QString& path) {
     return name.toStdWString();
 }
 
-std::string systemReason(const QString& what, DWORD error) {
+// The system's own words for `error`, in the user's language: what a navigator may read under the
+// program's French message.
+std::string systemReason(DWORD error) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                             FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -31,11 +33,11 @@ std::string systemReason(const QString& what, DWORD error) {
     const QString message = length > 0 ? QString::fromWCharArray(text, int(length)).trimmed()
                                        : QStringLiteral("error %1").arg(error);
     LocalFree(text);
-    return (what + QStringLiteral(": ") + message).toStdString();
+    return message.toStdString();
 }
 
-Failed failed(ReplacementStep step, const QString& what, DWORD error) {
-    return Failed{step, systemReason(what, error)};
+Failed failed(ReplacementStep step, DWORD error) {
+    return Failed{step, systemReason(error)};
 }
 
 QString sixRandomCharacters() {
@@ -49,8 +51,7 @@ QString sixRandomCharacters() {
 
 // Every byte to the file, then its buffers flushed to the disk and the handle closed, each
 // checked; the handle is closed in every case.
-fairezr::Result<void, ReplacementStep> writeFlushAndClose(HANDLE file, const QByteArray& content,
-                                                          const QString& name) {
+fairezr::Result<void, ReplacementStep> writeFlushAndClose(HANDLE file, const QByteArray& content) {
     qsizetype written = 0;
     while (written < content.size()) {
         const auto wanted = static_cast<DWORD>(std::min<qsizetype>(content.size() - written, 1 << 30));
@@ -59,17 +60,17 @@ fairezr::Result<void, ReplacementStep> writeFlushAndClose(HANDLE file, const QBy
             const DWORD error =
                 step == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError();
             CloseHandle(file);
-            return failed(ReplacementStep::Write, QStringLiteral("WriteFile %1").arg(name), error);
+            return failed(ReplacementStep::Write, error);
         }
         written += step;
     }
     if (!FlushFileBuffers(file)) {
         const DWORD error = GetLastError();
         CloseHandle(file);
-        return failed(ReplacementStep::Write, QStringLiteral("FlushFileBuffers %1").arg(name), error);
+        return failed(ReplacementStep::Write, error);
     }
     if (!CloseHandle(file)) {
-        return failed(ReplacementStep::Write, QStringLiteral("CloseHandle %1").arg(name), GetLastError());
+        return failed(ReplacementStep::Write, GetLastError());
     }
     return {};
 }
@@ -78,9 +79,9 @@ fairezr::Result<void, ReplacementStep> writeInPlace(const QString& path, const Q
     const HANDLE file = CreateFileW(nativeName(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                     TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return failed(ReplacementStep::Create, QStringLiteral("CreateFile %1").arg(path), GetLastError());
+        return failed(ReplacementStep::Create, GetLastError());
     }
-    return writeFlushAndClose(file, content, path);
+    return writeFlushAndClose(file, content);
 }
 
 // Windows refuses to replace or remove a file that another program holds open without sharing
@@ -131,9 +132,9 @@ fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QB
         if (inPlace == InPlace::WhereTheFolderTakesNoNewFile && exists && error == ERROR_ACCESS_DENIED) {
             return writeInPlace(path, content);
         }
-        return failed(ReplacementStep::Create, QStringLiteral("cannot make a file in %1").arg(folder), error);
+        return failed(ReplacementStep::Create, error);
     }
-    if (auto written = writeFlushAndClose(file, content, temporary); !written) {
+    if (auto written = writeFlushAndClose(file, content); !written) {
         DeleteFileW(temporaryName.c_str());
         return written;
     }
@@ -145,10 +146,14 @@ fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QB
         })) {
         error = GetLastError();
         DeleteFileW(temporaryName.c_str());
-        return failed(ReplacementStep::Rename, QStringLiteral("MoveFileEx %1 to %2").arg(temporary, path),
-                      error);
+        return failed(ReplacementStep::Rename, error);
     }
     return {};
+}
+
+std::string systemWordsFor(OwnRefusal) {
+    // Windows refuses a read-only file and a folder alike: access denied.
+    return systemReason(ERROR_ACCESS_DENIED);
 }
 
 fairezr::Result<void> removeFile(const QString& path) {
@@ -158,7 +163,7 @@ fairezr::Result<void> removeFile(const QString& path) {
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
             return {};
         }
-        return fairezr::Failure<>{systemReason(QStringLiteral("DeleteFile %1").arg(path), error)};
+        return fairezr::Failure<>{systemReason(error)};
     }
     return {};
 }

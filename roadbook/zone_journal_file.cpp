@@ -2,10 +2,12 @@
 
 #include "roadbook/file_replacement.h"
 
+#include <filesystem>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <system_error>
 
 namespace roadbook {
 
@@ -26,9 +28,10 @@ QString zoneJournalLockPath(const QString& folder) {
 }
 
 fairezr::Result<void> writeZoneJournal(const QString& journalPath, const SheetTexts& sheet) {
-    const QString folder = QFileInfo(journalPath).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        return failure(QStringLiteral("cannot create the folder %1").arg(folder));
+    std::error_code error;
+    std::filesystem::create_directories(QFileInfo(journalPath).filesystemAbsolutePath(), error);
+    if (error) {
+        return fairezr::Failure<>{error.message()};
     }
     const auto replaced = replaceFile(journalPath, zoneJournalBytes(sheet));
     if (!replaced) {

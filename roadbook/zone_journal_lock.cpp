@@ -1,7 +1,8 @@
 #include "roadbook/zone_journal_lock.h"
 
-#include <QDir>
+#include <filesystem>
 #include <QFileInfo>
+#include <system_error>
 
 namespace roadbook {
 
@@ -17,16 +18,18 @@ fairezr::Result<void, ZoneJournalLock::Refusal> ZoneJournalLock::take() {
     if (held()) {
         return {};
     }
-    const auto unavailable = [](const QString& reason) {
-        return fairezr::Failure<Refusal>{Refusal::Unavailable, reason.toStdString()};
+    const auto unavailable = [](const std::error_code& error) {
+        return fairezr::Failure<Refusal>{Refusal::Unavailable, error.message()};
     };
-    const QString folder = QFileInfo(lockPath_).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        return unavailable(QStringLiteral("cannot create the folder %1").arg(folder));
+    const std::filesystem::path lock = QFileInfo(lockPath_).filesystemAbsoluteFilePath();
+    std::error_code error;
+    std::filesystem::create_directories(lock.parent_path(), error);
+    if (error) {
+        return unavailable(error);
     }
     // No program makes a folder of that name, and an empty one holds nothing.
-    if (QFileInfo(lockPath_).isDir() && !QDir().rmdir(lockPath_)) {
-        return unavailable(QStringLiteral("%1 is a folder that cannot be removed").arg(lockPath_));
+    if (std::filesystem::is_directory(lock, error) && !std::filesystem::remove(lock, error)) {
+        return unavailable(error);
     }
     auto locked = lockFile(lockPath_);
     if (!locked) {

@@ -12,10 +12,9 @@ namespace roadbook {
 fairezr::Result<ZoneJournalLock::Handle, ZoneJournalLock::Refusal>
 ZoneJournalLock::lockFile(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
-    const auto refusal = [&path](Refusal kind, const char* call, int error) {
-        return fairezr::Failure<Refusal>{
-            kind, QStringLiteral("%1 %2: ").arg(QString::fromLatin1(call), path).toStdString() +
-                      std::generic_category().message(error)};
+    // The system's own words: they may reach the navigator's box.
+    const auto refusal = [](Refusal kind, int error) {
+        return fairezr::Failure<Refusal>{kind, std::generic_category().message(error)};
     };
     // Open for writing where it may be (NFS locks only what is), else for reading: a lock file
     // left read-only locks all the same.
@@ -24,12 +23,12 @@ ZoneJournalLock::lockFile(const QString& path) {
         descriptor = open(name.constData(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
     }
     if (descriptor < 0) {
-        return refusal(Refusal::Unavailable, "open", errno);
+        return refusal(Refusal::Unavailable, errno);
     }
     if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         close(descriptor);
-        return refusal(error == EWOULDBLOCK ? Refusal::HeldElsewhere : Refusal::Unavailable, "flock", error);
+        return refusal(error == EWOULDBLOCK ? Refusal::HeldElsewhere : Refusal::Unavailable, error);
     }
     return Handle{descriptor};
 }

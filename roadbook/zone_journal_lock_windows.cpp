@@ -24,10 +24,9 @@ QString systemMessage(DWORD error) {
 fairezr::Result<ZoneJournalLock::Handle, ZoneJournalLock::Refusal>
 ZoneJournalLock::lockFile(const QString& path) {
     const std::wstring name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdWString();
-    const auto refusal = [&path](Refusal kind, const char* call, DWORD error) {
-        return fairezr::Failure<Refusal>{kind, QStringLiteral("%1 %2: %3")
-                                                   .arg(QString::fromLatin1(call), path, systemMessage(error))
-                                                   .toStdString()};
+    // The system's own words: they may reach the navigator's box.
+    const auto refusal = [](Refusal kind, DWORD error) {
+        return fairezr::Failure<Refusal>{kind, systemMessage(error).toStdString()};
     };
     constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShared, nullptr, OPEN_ALWAYS,
@@ -41,14 +40,13 @@ ZoneJournalLock::lockFile(const QString& path) {
         const DWORD error = GetLastError();
         // Earlier versions hold their lock file open, shared for reading only.
         return refusal(error == ERROR_SHARING_VIOLATION ? Refusal::HeldElsewhere : Refusal::Unavailable,
-                       "CreateFile", error);
+                       error);
     }
     OVERLAPPED whole{};
     if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
         const DWORD error = GetLastError();
         CloseHandle(file);
-        return refusal(error == ERROR_LOCK_VIOLATION ? Refusal::HeldElsewhere : Refusal::Unavailable,
-                       "LockFileEx", error);
+        return refusal(error == ERROR_LOCK_VIOLATION ? Refusal::HeldElsewhere : Refusal::Unavailable, error);
     }
     return reinterpret_cast<Handle>(file);
 }

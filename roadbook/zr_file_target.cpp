@@ -53,8 +53,8 @@ bool hasWriteBit(const struct stat& status) {
 
 fairezr::Result<ZrFileTarget> ZrFileTarget::find(const QString& fileName) {
     const QByteArray name = QFile::encodeName(fileName);
-    const auto refusedBySystem = [&fileName] {
-        return refused(fileName, QString::fromStdString(std::generic_category().message(errno)));
+    const auto refusedBySystem = [] {
+        return refused(QString::fromStdString(std::generic_category().message(errno)));
     };
     // O_PATH: the kernel walks the name and follows its links, yet opens nothing for writing.
     int found = open(name.constData(), O_PATH | O_CLOEXEC);
@@ -80,14 +80,14 @@ fairezr::Result<ZrFileTarget> ZrFileTarget::find(const QString& fileName) {
         QString path = pathToReplace(fileName, name, found, opened);
         close(found);
         if (path.isEmpty()) {
-            return refused(fileName, QStringLiteral("the path of the file opened is unknown"));
+            return refused({});
         }
         return ZrFileTarget(Kind::RegularFile, std::move(path), -1, madeHere);
     }
     if (!known || !(S_ISFIFO(opened.st_mode) || S_ISCHR(opened.st_mode) || S_ISBLK(opened.st_mode)) ||
         !hasWriteBit(opened)) {
         close(found);
-        return refused(fileName, QStringLiteral("neither a file nor a FIFO or a device that may be written"));
+        return refused({});
     }
     // Opened for writing through the descriptor, so that it is the very file found. Without
     // waiting: a FIFO that no one reads refuses at once (ENXIO) instead of freezing the program.
@@ -107,8 +107,8 @@ fairezr::Result<ZrFileTarget> ZrFileTarget::find(const QString& fileName) {
 ZrFileTarget::ZrFileTarget(Kind kind, QString path, int descriptor, bool madeHere)
     : kind_(kind), path_(std::move(path)), descriptor_(descriptor), madeHere_(madeHere) {}
 
-fairezr::Failure<> ZrFileTarget::refused(const QString& fileName, const QString& why) {
-    return {(fileName + QStringLiteral(": ") + why).toStdString()};
+fairezr::Failure<> ZrFileTarget::refused(const QString& why) {
+    return {why.toStdString()};
 }
 
 ZrFileTarget::ZrFileTarget(ZrFileTarget&& other) noexcept

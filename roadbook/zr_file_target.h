@@ -11,7 +11,7 @@ namespace roadbook {
 // sticky world-writable folders such as /tmp among them, and no link is resolved by this
 // program. Owns the descriptor it opened. A name that designates nothing the export may write
 // (a folder, a socket, a FIFO that no one reads, a link not followed...) is refused: find()
-// fails with the name and the system's reason.
+// fails with the system's own words for why, none where the refusal is the program's own.
 class ZrFileTarget {
 public:
     enum class Kind {
@@ -38,7 +38,7 @@ public:
 
 private:
     ZrFileTarget(Kind kind, QString path, int descriptor, bool madeHere);
-    static fairezr::Failure<> refused(const QString& fileName, const QString& why);
+    static fairezr::Failure<> refused(const QString& why);
 
     Kind kind_;
     QString path_;

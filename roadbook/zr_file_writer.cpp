@@ -33,7 +33,7 @@ ZrWriteResult replaceWhole(const QString& path, const QByteArray& content) {
     const QFileInfo target(path);
     if (target.exists() && (target.isDir() || isReadOnly(target))) {
         return Failed{ZrWriteFailure::CannotCreate,
-                      (path + QStringLiteral(": a folder, or read-only")).toStdString()};
+                      systemWordsFor(target.isDir() ? OwnRefusal::Folder : OwnRefusal::ReadOnly)};
     }
     removeZrFilesLeftBehind(target.absolutePath());
     const auto replaced = replaceFile(path, content, InPlace::WhereTheFolderTakesNoNewFile);
@@ -65,7 +65,7 @@ ZrWriteResult writeInPlace(int descriptor, const QByteArray& content) {
     }
     // A disk written whole has a flush; a FIFO or a character device has none (EINVAL).
     if (fsync(descriptor) != 0 && errno != EINVAL && errno != EROFS) {
-        return Failed{ZrWriteFailure::WriteFailed, "fsync: " + std::generic_category().message(errno)};
+        return Failed{ZrWriteFailure::WriteFailed, std::generic_category().message(errno)};
     }
     return {};
 }

@@ -3,12 +3,15 @@
 #include "roadbook/zone_journal_lock.h"
 #include "tests/app/main_window_rig.h"
 
+#include <filesystem>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMutex>
 #include <QTest>
+#include <system_error>
 
 using namespace Qt::StringLiterals;
 
@@ -288,11 +291,14 @@ private slots:
         start();
         QCOMPARE(windowSheet(), kLeftBehind);
         QTRY_COMPARE(shownBoxes().size(), 2);
-        QCOMPARE(
-            dialogs_->shown.back(),
-            (FakeDialogs::Shown{"message", "fairezr",
-                                ZoneJournalSession::unkeptZoneText(
-                                    folder_->path(), lockPath + " is a folder that cannot be removed")}));
+        // With the system's own words for what stopped it, none of the program's.
+        std::error_code notEmpty;
+        std::filesystem::remove(QFileInfo(lockPath).filesystemAbsoluteFilePath(), notEmpty);
+        QCOMPARE(dialogs_->shown.back(),
+                 (FakeDialogs::Shown{"message", "fairezr",
+                                     ZoneJournalSession::unkeptZoneText(
+                                         folder_->path(), QString::fromStdString(notEmpty.message()))}));
+        QVERIFY(!dialogs_->shown.back().text.contains(lockPath));
         QVERIFY(dialogs_->shown.back().text.startsWith(
             u"La zone en cours n'est pas protégée contre un plantage : le journal de zone ne peut pas être "
             u"écrit "

@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <system_error>
 #include <vector>
 
 #ifdef __linux__
@@ -557,7 +558,9 @@ TEST_P(ZoneJournalFaultTest, FailsTheWriteAndLeavesThePreviousJournalAndNoTempor
         GTEST_SKIP() << refused;
     }
     ASSERT_TRUE(written.has_value());
-    EXPECT_FALSE(*written);
+    ASSERT_FALSE(*written);
+    // The system's own words, which reach the navigator's box: none of the program's.
+    EXPECT_EQ(written->failure().reason, std::generic_category().message(row.error));
     EXPECT_EQ(journalSheet(journal()), row.replaced ? kLongerZone : kZone);
     EXPECT_EQ(entries(), QStringList{"zone-journal.json"});
 }

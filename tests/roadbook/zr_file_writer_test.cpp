@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #ifdef __linux__
@@ -51,7 +52,6 @@ Outcome outcomeOf(const ZrWriteResult& result) {
     if (result) {
         return Outcome::Written;
     }
-    EXPECT_FALSE(result.failure().reason.empty()) << "a failure without the system's reason";
     return result.failure().kind == ZrWriteFailure::CannotCreate ? Outcome::CannotCreate
                                                                  : Outcome::WriteFailed;
 }
@@ -605,13 +605,18 @@ TEST_P(ZrFileInjectedFaultTest, IsReportedAndLeavesTheOldFileAndNoTemporaryFile)
     for (const long call : row.calls) {
         failing.push_back({call, row.error});
     }
-    std::optional<Outcome> outcome;
-    const std::string refused = test_support::runWithFailingSystemCalls(
-        failing, [&] { outcome = outcomeOf(writeZrFile(target, kNewContent)); });
+    std::optional<ZrWriteResult> written;
+    const std::string refused =
+        test_support::runWithFailingSystemCalls(failing, [&] { written = writeZrFile(target, kNewContent); });
     if (!refused.empty()) {
         GTEST_SKIP() << refused;
     }
-    EXPECT_EQ(outcome, row.expected);
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(outcomeOf(*written), row.expected);
+    if (!*written) {
+        // The system's own words, which reach the navigator's box: none of the program's.
+        EXPECT_EQ(written->failure().reason, std::generic_category().message(row.error));
+    }
     EXPECT_EQ(contentOf(target), row.replaced ? kNewContent : kOldContent);
     EXPECT_EQ(entriesOf(dir_.path()), QStringList{"zone.txt"});
 }
@@ -694,13 +699,11 @@ TEST(ZrWriteErrorTextTest, NamesTheFileOrTheStreamThenTheSystemsReason) {
         QString text;
     } cases[] = {
         {"cannot create",
-         {ZrWriteFailure::CannotCreate, "open /media/cle/ZR 12 %1.txt: Read-only file system"},
-         u"Impossible de créer le fichier /home/pilote/ZR 12 %1.txt.\nopen /media/cle/ZR 12 %1.txt: "
-         u"Read-only "
-         u"file system"_s},
+         {ZrWriteFailure::CannotCreate, "Read-only file system"},
+         u"Impossible de créer le fichier /home/pilote/ZR 12 %1.txt.\nRead-only file system"_s},
         {"write failed",
-         {ZrWriteFailure::WriteFailed, "write: No space left on device"},
-         u"Erreur d'écriture dans le flux.\nwrite: No space left on device"_s},
+         {ZrWriteFailure::WriteFailed, "No space left on device"},
+         u"Erreur d'écriture dans le flux.\nNo space left on device"_s},
         {"cannot create, no reason",
          {ZrWriteFailure::CannotCreate, ""},
          u"Impossible de créer le fichier /home/pilote/ZR 12 %1.txt"_s},
