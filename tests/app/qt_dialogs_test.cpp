@@ -258,6 +258,7 @@ private slots:
             QCOMPARE(dialogs.chooseSaveFileName({QStringLiteral("txt"),
                                                  QStringLiteral("Fichier REPERES ZR"),
                                                  QStringLiteral("*.txt"),
+                                                 {},
                                                  {}}),
                      std::nullopt);
         }
