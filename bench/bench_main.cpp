@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -84,8 +85,11 @@ int main(int argc, char** argv) {
             allRan = runChildBenchmark(helpers + "/" + benchmark.program, benchmark.environment) && allRan;
         }
     }
-    if (!runtimeDirectory.empty() && rmdir(runtimeDirectory.c_str()) != 0) {
-        std::perror("fairezr-bench: removing the runtime folder");
+    // With what the programs left in it (sockets, the accessibility bus's files).
+    std::error_code removal;
+    if (!runtimeDirectory.empty() && std::filesystem::remove_all(runtimeDirectory, removal) == 0) {
+        std::fprintf(stderr, "fairezr-bench: removing the runtime folder %s: %s\n", runtimeDirectory.c_str(),
+                     removal.message().c_str());
     }
     return allRan ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "app/french_user_interface.h"
 #include "app/shell/application.h"
 #include "bench/bench_report.h"
+#include "bench/quiet_size_hints.h"
 #include "bench/silent_dialogs.h"
 #include "bench/silent_hid_access.h"
 #include "bench/statistics.h"
@@ -38,6 +39,7 @@ template <typename Control> Control* control(QWidget& window, const char* name) 
 } // namespace
 
 int main(int argc, char** argv) {
+    dropSizeHintWarnings();
     QApplication qtApplication(argc, argv);
     setUpFrenchUserInterface(qtApplication);
     SilentDialogs dialogs;

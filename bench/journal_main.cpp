@@ -7,6 +7,7 @@
 #include "app/shell/application.h"
 #include "app/zone_journal_keeper.h"
 #include "bench/bench_report.h"
+#include "bench/quiet_size_hints.h"
 #include "bench/silent_dialogs.h"
 #include "bench/silent_hid_access.h"
 #include "bench/statistics.h"
@@ -178,6 +179,7 @@ bool benchmarkValidation(const QString& folder, const roadbook::SheetTexts& shee
 } // namespace
 
 int main(int argc, char** argv) {
+    dropSizeHintWarnings();
     QApplication qtApplication(argc, argv);
     setUpFrenchUserInterface(qtApplication);
     // Beside the program's own data folder, on the disk where the journal lives.

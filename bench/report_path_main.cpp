@@ -2,6 +2,7 @@
 #include "app/french_user_interface.h"
 #include "app/repaint_rate_limiter.h"
 #include "bench/bench_report.h"
+#include "bench/quiet_size_hints.h"
 #include "bench/report_path_benchmarks.h"
 #include "bench/report_path_rig.h"
 
@@ -10,6 +11,7 @@
 #include <QWidget>
 
 int main(int argc, char** argv) {
+    dropSizeHintWarnings();
     QApplication qtApplication(argc, argv);
     setUpFrenchUserInterface(qtApplication);
     std::string failure;

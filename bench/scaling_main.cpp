@@ -5,6 +5,7 @@
 #include "app/french_user_interface.h"
 #include "app/shell/application.h"
 #include "bench/bench_report.h"
+#include "bench/quiet_size_hints.h"
 #include "bench/silent_dialogs.h"
 #include "bench/silent_hid_access.h"
 #include "bench/statistics.h"
@@ -154,6 +155,7 @@ void printGoal(const char* what, bool met, const std::string& goal) {
 } // namespace
 
 int main(int argc, char** argv) {
+    dropSizeHintWarnings();
     QApplication qtApplication(argc, argv);
     setUpFrenchUserInterface(qtApplication);
     ScalingRig rig;
