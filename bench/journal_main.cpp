@@ -34,14 +34,21 @@ constexpr int kWriteRuns = 21;
 constexpr int kValidationRuns = 101;
 constexpr double kWriteRatioTarget = 1.5;
 constexpr double kValidationRatioTarget = 1.2;
+// The journal of a sheet whose lists hold this many lines, against that of kLandmarks.
+constexpr int kLongSheetLines = 100000;
+// Linear: its time per line at most this many times that at kLandmarks lines.
+constexpr double kLinearTarget = 1.5;
 
-// A zone of 2001 landmarks every 37 m, with comments of the longest kind, corrected to 75000 m.
-roadbook::SheetTexts zone() {
+// A zone of `lines` landmarks every 37 m (from 0 again past 99999), with comments of the longest
+// kind, corrected to 75000 m.
+roadbook::SheetTexts zone(int lines = kLandmarks) {
     roadbook::SheetTexts sheet;
-    for (int landmark = 0; landmark < kLandmarks; ++landmark) {
-        sheet.measuredList += QStringLiteral("%1\n").arg(12 + 37 * landmark, 5, 10, QLatin1Char('0'));
-        sheet.commentList += QStringLiteral("BORNE À DROITE %1\n").arg(landmark, 5, 10, QLatin1Char('0'));
-        sheet.correctedList += QStringLiteral("%1\n").arg(12 + 37 * landmark, 5, 10, QLatin1Char('0'));
+    for (int landmark = 0; landmark < lines; ++landmark) {
+        const int distance = (12 + 37 * landmark) % 100000;
+        sheet.measuredList += QStringLiteral("%1\n").arg(distance, 5, 10, QLatin1Char('0'));
+        sheet.commentList +=
+            QStringLiteral("BORNE À DROITE %1\n").arg(landmark % 100000, 5, 10, QLatin1Char('0'));
+        sheet.correctedList += QStringLiteral("%1\n").arg(distance, 5, 10, QLatin1Char('0'));
     }
     sheet.trueLength = QStringLiteral("75000");
     return sheet;
@@ -107,6 +114,39 @@ bool benchmarkWrite(const QString& folder, const roadbook::SheetTexts& sheet) {
     bench::printRow("ratio of times", bench::format("%.2fx", journalTime / floorTime));
     bench::printVerdict(journalTime / floorTime <= kWriteRatioTarget,
                         bench::format("at most %.1fx the floor's time", kWriteRatioTarget));
+    return true;
+}
+
+// The journal's write as its lists grow: the time per line of a sheet of kLongSheetLines lines
+// against that of kLandmarks, alternating, in the same folder.
+bool benchmarkWriteGrowth(const QString& folder, const roadbook::SheetTexts& sheet) {
+    const roadbook::SheetTexts longSheet = zone(kLongSheetLines);
+    const QString journalPath = roadbook::zoneJournalPath(folder);
+    bench::printHeading(bench::format("A journal write of %d lines in each list against one of %d, on the "
+                                      "writer's thread; median of %d runs each",
+                                      kLongSheetLines, kLandmarks, kWriteRuns));
+    std::vector<double> longTimes;
+    std::vector<double> shortTimes;
+    for (int run = 0; run < kWriteRuns; ++run) {
+        bool written = true;
+        longTimes.push_back(
+            timed([&] { written = roadbook::writeZoneJournal(journalPath, longSheet).ok(); }));
+        shortTimes.push_back(
+            timed([&] { written = roadbook::writeZoneJournal(journalPath, sheet).ok() && written; }));
+        if (!written) {
+            bench::printFailure("a journal could not be written in " + folder.toStdString());
+            return false;
+        }
+    }
+    const double longTime = bench::median(longTimes);
+    const double shortTime = bench::median(shortTimes);
+    const double perLine = (longTime / kLongSheetLines) / (shortTime / kLandmarks);
+    bench::printRow(bench::format("%d lines", kLongSheetLines), bench::format("%7.2f ms", longTime));
+    bench::printRow(bench::format("%d lines", kLandmarks), bench::format("%7.2f ms", shortTime));
+    bench::printRow("ratio of the times per line", bench::format("%.2fx", perLine));
+    bench::printVerdict(
+        perLine <= kLinearTarget,
+        bench::format("at most %.1fx the time per line of %d lines: linear", kLinearTarget, kLandmarks));
     return true;
 }
 
@@ -191,7 +231,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const roadbook::SheetTexts sheet = zone();
-    const bool wrote = benchmarkWrite(folder.path(), sheet);
+    const bool wrote = benchmarkWrite(folder.path(), sheet) && benchmarkWriteGrowth(folder.path(), sheet);
     const bool validated = benchmarkValidation(folder.path(), sheet);
     return wrote && validated ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "bench/statistics.h"
 #include "bench/timed_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <QApplication>
@@ -22,15 +23,17 @@
 namespace {
 
 const std::vector<int> kSheetSizes = {10, 1000, 2001, 10000, 100000};
-// An export writes at most the 2001 landmarks that a correction takes; it refuses a longer sheet.
-const std::vector<int> kExportSizes = {10, 1000, 2001};
+// An export writes at most the 2001 landmarks that a correction takes: beyond them the measured
+// list holds empty lines (a longer list it refuses), and the comments as many lines.
+const std::vector<int> kExportSizes = {10, 1000, 2001, 10000, 100000};
+constexpr int kLandmarksAtMost = 2001;
 const std::vector<int> kValidationRuns = {1024, 2048, 4096, 8192, 16384, 32768, 65536};
 constexpr int kRunsPerSize = 5;
 constexpr int kValidationRepeats = 3;
 constexpr double kDoublingTarget = 2.2;
 // Flat: beyond the 2001 lines a correction reads, more lines may cost at most this much more.
 constexpr double kFlatTarget = 1.25;
-// Linear: the time per line at the largest size at most this many times that at 1000 lines.
+// Linear: the time per line in the boxes at the largest size at most this many times that at 2001.
 constexpr double kLinearTarget = 1.5;
 
 // `lines` landmarks every 7 m from 12 m, five digits each; and as many comments.
@@ -45,6 +48,12 @@ QString measuredList(int lines) {
 
 QString commentList(int lines) {
     return QStringLiteral("BORNE INCENDIE\n").repeated(lines);
+}
+
+// `lines` lines, the first 2001 (at most) landmarks and the rest empty.
+QString exportableList(int lines) {
+    const int landmarks = std::min(lines, kLandmarksAtMost);
+    return measuredList(landmarks) + QStringLiteral("\n").repeated(lines - landmarks);
 }
 
 class ScalingRig {
@@ -64,9 +73,12 @@ public:
     }
     int messages() const { return dialogs_.messages + dialogs_.errors; }
 
-    void fill(int lines) {
-        measured_->setPlainText(measuredList(lines));
-        comments_->setPlainText(commentList(lines));
+    void fill(int lines) { fill(measuredList(lines), lines); }
+    // An exportable sheet of `lines` lines in each list.
+    void fillExportable(int lines) { fill(exportableList(lines), lines); }
+    void fill(const QString& measured, int commentLines) {
+        measured_->setPlainText(measured);
+        comments_->setPlainText(commentList(commentLines));
         trueLength_->setText(QStringLiteral("100000"));
         settle();
     }
@@ -175,7 +187,7 @@ int main(int argc, char** argv) {
         mediansBySize([&](int lines) { rig.fill(lines); }, [&] { return rig.correction(); });
     const std::vector<double> exportTimes = mediansBySize(
         [&](int lines) {
-            rig.fill(lines);
+            rig.fillExportable(lines);
             rig.correction();
         },
         [&] { return rig.exportZone(); }, kExportSizes);
@@ -213,15 +225,15 @@ int main(int argc, char** argv) {
 
     const double flat = correction.back() / correction[sizeIndex(2001)];
     const double perLineGrowth =
-        (exportTimes.back() / kExportSizes.back()) / (exportTimes[sizeIndex(1000, kExportSizes)] / 1000);
+        (exportTimes.back() / kExportSizes.back()) / (exportTimes[sizeIndex(2001, kExportSizes)] / 2001);
     printGoal("N validations, per doubling of N", perDoubling <= kDoublingTarget,
               bench::format("%.2fx from %d to %d (worst step %.2fx), goal at most %.1fx", perDoubling,
                             kValidationRuns.front(), kValidationRuns.back(), worstDoubling, kDoublingTarget));
     printGoal("correction beyond 2001 lines", flat <= kFlatTarget,
               bench::format("%d lines %.2fx 2001 lines, goal at most %.2fx: flat", kSheetSizes.back(), flat,
                             kFlatTarget));
-    printGoal("export, time per line", perLineGrowth <= kLinearTarget,
-              bench::format("%d lines %.2fx 1000 lines, goal at most %.1fx: linear", kExportSizes.back(),
+    printGoal("export, time per line in the boxes", perLineGrowth <= kLinearTarget,
+              bench::format("%d lines %.2fx 2001 lines, goal at most %.1fx: linear", kExportSizes.back(),
                             perLineGrowth, kLinearTarget));
     return 0;
 }
