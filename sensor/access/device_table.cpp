@@ -5,6 +5,19 @@
 
 namespace sensor {
 
+namespace {
+
+// Shared by every table, so that a state's number tells the table too.
+std::atomic<std::uint64_t> statesNumbered{0};
+
+std::uint64_t newState() {
+    return statesNumbered.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+} // namespace
+
+DeviceTable::DeviceTable() : state_(newState()) {}
+
 DeviceTable::Changes DeviceTable::update(const std::vector<HidDeviceInfo>& attached) {
     std::map<std::string, const HidDeviceInfo*> listed;
     for (const HidDeviceInfo& info : attached) {
@@ -39,6 +52,7 @@ DeviceTable::Changes DeviceTable::update(const std::vector<HidDeviceInfo>& attac
         attachedByPath_.emplace(info.path, handle);
         changes.plugged.push_back(handle);
     }
+    state_.store(newState(), std::memory_order_release);
     return changes;
 }
 

@@ -4,6 +4,7 @@
 #include "sensor/access/input_report.h"
 #include "sensor/hid_access.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -23,6 +24,8 @@ class DeviceTable {
 public:
     static constexpr std::size_t kGoneDevicesKept = 256;
 
+    DeviceTable();
+
     struct Changes {
         std::vector<DeviceHandle> unplugged; // in the order the handles were issued
         std::vector<DeviceHandle> plugged;   // in the order of the enumeration
@@ -37,6 +40,11 @@ public:
 
     // Every device is gone, as when watching stops.
     void detachAll();
+
+    // The number of the table's state, new at each update() and detachAll(): while it holds, a
+    // handle's IDs stay what vendorId() and productId() gave. Numbers are never reused, by this
+    // table nor by another, and never 0. The one member that may be read without the owner's lock.
+    std::uint64_t state() const { return state_.load(std::memory_order_acquire); }
 
     // The earliest issued attached device with exactly these IDs, or 0.
     DeviceHandle find(std::uint32_t vendorId, std::uint32_t productId) const;
@@ -80,6 +88,7 @@ private:
     std::map<std::string, DeviceHandle> attachedByPath_;
     std::map<DeviceHandle, Ids> gone_; // the earliest issued is forgotten first
     DeviceHandle lastIssued_ = 0;
+    std::atomic<std::uint64_t> state_;
 };
 
 } // namespace sensor

@@ -9,6 +9,31 @@
 
 namespace sensor {
 
+namespace {
+
+// The IDs of the device that this thread last asked a layer about, and the state of the layer's
+// table then. A handle's IDs change only with the table, so while its state holds they are the
+// answer, without the lock: the window asks for the vendor and then the product of the device at
+// every report, thousands of times a second, while the table changes at a plug or an unplug.
+struct IdsSeen {
+    std::uint64_t tableState = 0; // never a table's
+    DeviceHandle device = 0;
+    std::uint32_t vendorId = 0;
+    std::uint32_t productId = 0;
+};
+
+thread_local IdsSeen idsSeen;
+
+const IdsSeen& idsOf(DeviceHandle device, std::mutex& mutex, const DeviceTable& table) {
+    if (idsSeen.device != device || idsSeen.tableState != table.state()) {
+        std::lock_guard lock(mutex);
+        idsSeen = {table.state(), device, table.vendorId(device), table.productId(device)};
+    }
+    return idsSeen;
+}
+
+} // namespace
+
 SystemHidAccess::SystemHidAccess(std::unique_ptr<HidBackend> backend)
     : SystemHidAccess(std::move(backend), std::cerr) {}
 
@@ -65,13 +90,11 @@ DeviceHandle SystemHidAccess::GetHandle(std::uint32_t vendorId, std::uint32_t pr
 }
 
 std::uint32_t SystemHidAccess::GetVendorID(DeviceHandle device) {
-    std::lock_guard lock(mutex_);
-    return table_.vendorId(device);
+    return idsOf(device, mutex_, table_).vendorId;
 }
 
 std::uint32_t SystemHidAccess::GetProductID(DeviceHandle device) {
-    std::lock_guard lock(mutex_);
-    return table_.productId(device);
+    return idsOf(device, mutex_, table_).productId;
 }
 
 bool SystemHidAccess::Read(DeviceHandle device, std::span<std::uint8_t> buffer) {

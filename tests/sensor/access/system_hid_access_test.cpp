@@ -1,3 +1,4 @@
+#include "sensor/access/device_table.h"
 #include "sensor/access/open_failure_message.h"
 #include "sensor/access/system_hid_access.h"
 #include "tests/sensor/access/fake_hid_system.h"
@@ -203,6 +204,34 @@ TEST_F(SystemHidAccessTest, EachChangeReportsTheDevicesThatCameOrWentThenTheList
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events, (std::vector{unplugged(otherProduct), plugged(sensorHandle()),
                                    plugged(hid.GetHandle(0x04D9, 0x0000)), listChanged()}));
+}
+
+// The IDs are asked for at every report, and answered without the lock while the table stays as
+// it was: once the table has forgotten a gone device, its IDs read 0 even right after they were asked.
+TEST_F(SystemHidAccessTest, AGoneDeviceForgottenReadsAsNoDeviceAfterItsIdsWereAsked) {
+    system.attach(kSensor);
+    const std::size_t atConnect = connect(2).size();
+    const DeviceHandle sensor = sensorHandle();
+    ASSERT_EQ(hid.GetVendorID(sensor), 0x04D8u);
+    ASSERT_EQ(hid.GetProductID(sensor), 0x0000u);
+
+    // The sensor goes with the first change, and as many others as the table keeps with the next.
+    const std::size_t others = DeviceTable::kGoneDevicesKept;
+    system.detach(kSensor.path);
+    for (std::size_t other = 0; other < others; ++other) {
+        system.attach(hidDevice("/dev/hidraw" + std::to_string(10 + other), 0x04D9, 0x0000));
+    }
+    system.notifyChange();
+    ASSERT_EQ(eventsAfter(atConnect, others + 2).size(), others + 2);
+    EXPECT_EQ(hid.GetVendorID(sensor), 0x04D8u) << "the IDs of a gone device stay known";
+    for (std::size_t other = 0; other < others; ++other) {
+        system.detach("/dev/hidraw" + std::to_string(10 + other));
+    }
+    system.notifyChange();
+    ASSERT_EQ(eventsAfter(atConnect + others + 2, others + 1).size(), others + 1);
+
+    EXPECT_EQ(hid.GetVendorID(sensor), 0u);
+    EXPECT_EQ(hid.GetProductID(sensor), 0u);
 }
 
 // Pulled out and put back between two looks, at the same path: the device that went is
