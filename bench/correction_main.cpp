@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kLandmarks = 2001;
 constexpr int kRuns = 41;
-constexpr double kRatioTarget = 1.5;
+constexpr double kRatioTarget = 1.3;
 const QString kTrueLength = QStringLiteral("75000");
 
 // Landmarks every 37 m from 12 m: five-digit lines, the last at 74012.
