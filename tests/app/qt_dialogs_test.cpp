@@ -84,6 +84,20 @@ private:
         qFatal("no button %s", qPrintable(text));
     }
 
+    // Answers a question box as a row of the tables says: "Enter", "Escape", "close" (the box's
+    // own close button), or a click on the button of that name.
+    static void answerAsTold(QMessageBox* box, const QString& how) {
+        if (how == QLatin1String("Enter")) {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else if (how == QLatin1String("Escape")) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (how == QLatin1String("close")) {
+            box->close();
+        } else {
+            QTest::mouseClick(buttonNamed(box, u'&' + how), Qt::LeftButton);
+        }
+    }
+
     void checkAnswered() {
         QVERIFY2(!safetyTimerFired_, "the box had to be closed by the safety timer");
         QVERIFY(answered_);
@@ -134,17 +148,7 @@ private slots:
     void closeQuestion() {
         QFETCH(QString, how);
         QFETCH(bool, closes);
-        answerNextBox([how](QMessageBox* box) {
-            if (how == QLatin1String("Enter")) {
-                QTest::keyClick(box, Qt::Key_Return);
-            } else if (how == QLatin1String("Escape")) {
-                QTest::keyClick(box, Qt::Key_Escape);
-            } else if (how == QLatin1String("close")) {
-                box->close();
-            } else {
-                QTest::mouseClick(buttonNamed(box, u'&' + how), Qt::LeftButton);
-            }
-        });
+        answerNextBox([how](QMessageBox* box) { answerAsTold(box, how); });
         QCOMPARE(dialogs_.confirmQuit(), closes);
         checkAnswered();
         QCOMPARE(caption_, QStringLiteral("Avertissement"));
@@ -303,17 +307,7 @@ private slots:
     void warningQuestion() {
         QFETCH(QString, how);
         QFETCH(bool, goesOn);
-        answerNextBox([how](QMessageBox* box) {
-            if (how == QLatin1String("Enter")) {
-                QTest::keyClick(box, Qt::Key_Return);
-            } else if (how == QLatin1String("Escape")) {
-                QTest::keyClick(box, Qt::Key_Escape);
-            } else if (how == QLatin1String("close")) {
-                box->close();
-            } else {
-                QTest::mouseClick(buttonNamed(box, u'&' + how), Qt::LeftButton);
-            }
-        });
+        answerNextBox([how](QMessageBox* box) { answerAsTold(box, how); });
         const QString text = QStringLiteral("<b>3</b> et 4 lignes : enregistrer ?");
         QCOMPARE(dialogs_.confirmWarning(QStringLiteral("fairezr"), text), goesOn);
         checkAnswered();
