@@ -54,6 +54,9 @@ clean_up() {
 }
 trap clean_up EXIT
 trap 'exit 130' INT TERM
+# The installed programs keep their zone journal, its lock and their settings here, not in the
+# home folder of whoever runs the test.
+export XDG_DATA_HOME=$work_dir/data
 
 # --- the package file ---
 
