@@ -2,6 +2,7 @@
 
 #include "app/design_colours.h"
 #include "app/design_faces.h"
+#include "app/navigator_guide.h"
 #include "app/outer_size_placement.h"
 #include "app/repaint_rate_limiter.h"
 #include "app/sheet_box_text.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QShortcut>
 #include <QTextCursor>
 
 // The window's icon as XPM source: QPixmap decodes it without asking Qt's image plugins, which
@@ -164,6 +166,14 @@ void Tfiche_mere::bindHandlers() {
     bind(VALIDER, &Tfiche_mere::VALIDERClick);
     bind(corriger, &Tfiche_mere::corrigerClick);
     bind(enregistrerfichier, &Tfiche_mere::enregistrerfichierClick);
+
+    // F1: the navigator's guide in the system's browser.
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this, [this] {
+        application_.runHandler([this] {
+            openNavigatorGuide(navigatorGuideFile(QCoreApplication::applicationDirPath()),
+                               application_.title(), dialogs_);
+        });
+    });
 
 #ifndef QT_NO_SESSIONMANAGER
     connect(qApp, &QGuiApplication::commitDataRequest, this, &Tfiche_mere::sessionEnds);

@@ -94,7 +94,9 @@ is_installed_file() {
 for path in /usr/bin/fairezr /usr/bin/fairezr-sim "$desktop_file" "$simulator_desktop_file" "$metainfo_file" \
     /usr/share/icons/hicolor/32x32/apps/fairezr.png /usr/share/icons/hicolor/256x256/apps/fairezr.png \
     /usr/share/icons/hicolor/scalable/apps/fairezr.svg /usr/lib/udev/rules.d/69-fairezr-sensor.rules \
-    /usr/share/doc/fairezr/copyright /usr/share/doc/fairezr/changelog.gz; do
+    /usr/share/doc/fairezr/copyright /usr/share/doc/fairezr/changelog.gz \
+    /usr/share/doc/fairezr/guide-du-navigateur.html /usr/share/man/man1/fairezr.1.gz \
+    /usr/share/man/fr/man1/fairezr.1.gz; do
     check "installed: $path" is_installed_file "$path"
 done
 
@@ -163,6 +165,10 @@ if [ -n "$command_path" ]; then
     "$tests_dir/close_through_question.sh" "$command_path" "$work_dir" >"$work_dir/window.log" 2>&1 || true
     cat "$work_dir/window.log"
     count_checks_of "$work_dir/window.log"
+    "$tests_dir/guide_on_f1.sh" "$command_path" /usr/share/doc/fairezr/guide-du-navigateur.html \
+        "$work_dir" >"$work_dir/guide.log" 2>&1 || true
+    cat "$work_dir/guide.log"
+    count_checks_of "$work_dir/guide.log"
 fi
 
 # --- removing it ---
