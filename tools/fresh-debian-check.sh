@@ -3,7 +3,13 @@
 # minimal system with apt, plus git and make, as a new user's or CI's new machine has it. A step
 # that reads what it never installed fails here, even on a machine that has it.
 #
-#   tools/fresh-debian-check.sh [--] COMMAND [ARG...]     e.g.  tools/fresh-debian-check.sh make test
+#   tools/fresh-debian-check.sh [--bare] [--display] [--] COMMAND [ARG...]
+#       e.g.  tools/fresh-debian-check.sh make test
+#
+#   --bare      the system as Debian installs it, without git and make (the README's first lines
+#               install them)
+#   --display   the command's windows show on this machine's X server: DISPLAY is passed on, and
+#               the X server's cookie (XAUTHORITY) copied into the new system
 #
 # Needs root (mmdebstrap, mounts, chroot) and Debian's archive. The base system is made once with
 # mmdebstrap and kept as a tarball; each run unpacks it into a new root under the check's folder,
@@ -33,16 +39,33 @@ sources=(
     "deb http://deb.debian.org/debian $suite-updates main"
     "deb http://deb.debian.org/debian-security $suite-security main"
 )
+base_name=base
 mmdebstrap_options=(--quiet --variant=apt "--include=git,make" --format=tar)
 
 say() { printf 'fresh-debian-check: %s\n' "$*" >&2; }
 usage() {
-    echo "usage: $0 [--] COMMAND [ARG...]" >&2
+    echo "usage: $0 [--bare] [--display] [--] COMMAND [ARG...]" >&2
     exit 2
 }
 
-[ "${1-}" != -- ] || shift
+display=no
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --bare)
+        base_name=bare
+        mmdebstrap_options=(--quiet --variant=apt --format=tar)
+        ;;
+    --display) display=yes ;;
+    --) shift && break ;;
+    *) break ;;
+    esac
+    shift
+done
 [ $# -gt 0 ] || usage
+if [ "$display" = yes ] && { [ -z "${DISPLAY:-}" ] || [ ! -r "${XAUTHORITY:-}" ]; }; then
+    say "--display needs DISPLAY and a readable XAUTHORITY file (run it under xvfb-run, for example)"
+    exit 2
+fi
 case "$1" in -*) usage ;; esac
 if [ "$(id -u)" -ne 0 ]; then
     say "makes a Debian system, mounts and chroots into it, and so must run as root: sudo $0 $*"
@@ -65,7 +88,7 @@ make_base() {
         say "making the base system with mmdebstrap (once)"
         mmdebstrap "${mmdebstrap_options[@]}" "$suite" "$base.part" "${sources[@]}"
         mv "$base.part" "$base"
-        find "$check_dir" -maxdepth 1 -name 'base-*.tar' ! -path "$base" -delete
+        find "$check_dir" -maxdepth 1 -name "$base_name-*.tar" ! -path "$base" -delete
     fi
 }
 
@@ -93,7 +116,7 @@ key=$(printf '%s\n' "${mmdebstrap_options[@]}" "$suite" "${sources[@]}" | sha256
 # One run at a time makes the base, clears what killed runs left and takes its own root.
 exec 9>"$check_dir/check.lock"
 flock 9
-make_base "$check_dir/base-$key.tar"
+make_base "$check_dir/$base_name-$key.tar"
 remove_abandoned_roots
 root=$(mktemp -d "$check_dir/roots/run.XXXXXX")
 exec 8>"$root.lock"
@@ -106,10 +129,17 @@ remove_root() {
 }
 trap remove_root EXIT
 
-tar -C "$root" --numeric-owner -xf "$check_dir/base-$key.tar"
+tar -C "$root" --numeric-owner -xf "$check_dir/$base_name-$key.tar"
 find "$pool" -maxdepth 1 -name '*.deb' -exec cp --link -t "$root/var/cache/apt/archives" {} +
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >"$root/etc/hosts"
+# As Debian's installer writes it: with the machine's own name, which sudo looks up.
+printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' \
+    "$(hostname)" >"$root/etc/hosts"
+# The X server is reached through its abstract socket, which the new system shares with this one.
+if [ "$display" = yes ]; then
+    install -m 600 "$XAUTHORITY" "$root/root/.Xauthority"
+    export FAIREZR_FRESH_DISPLAY=$DISPLAY
+fi
 git clone --quiet --no-hardlinks "$repo" "$root/root/fairezr"
 if [ "$(git -C "$root/root/fairezr" rev-parse HEAD)" != "$head" ]; then
     say "the clone of $repo is not at its HEAD $head (a detached HEAD on no branch?)"

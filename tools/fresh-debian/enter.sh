@@ -39,6 +39,10 @@ for variable in CI JOBS FAIREZR_WERROR; do
         environment+=("$variable=${!variable}")
     fi
 done
+# The X server that tools/fresh-debian-check.sh --display was given, and its cookie.
+if [ -n "${FAIREZR_FRESH_DISPLAY:-}" ]; then
+    environment+=("DISPLAY=$FAIREZR_FRESH_DISPLAY" XAUTHORITY=/root/.Xauthority)
+fi
 # The new system becomes the root of this mount namespace, as on a real machine, rather than a
 # chroot in it: a process in a chroot may make no user namespace, which make arm64 needs
 # (tools/arm64/with_arm64_binfmt.sh). This machine's root goes aside below it, then away.
