@@ -8,10 +8,11 @@
 ;   FAIREZR_OUT_FILE          the installer to write
 ;   FAIREZR_VERSION           optional: a version other than CMake's, for the upgrade tests
 ;
-; It installs per machine, into "Program Files\FAIREZR" by default, with two Start-menu
-; shortcuts and an entry in the list of installed programs. An installed older or equal version
-; is uninstalled first by its own uninstaller, so that the list keeps one entry; a newer one
-; is left alone. Silent with /S (/D=FOLDER for another folder): a failure then ends with exit
+; It installs per machine, into "Program Files\FAIREZR" by default, with three Start-menu
+; shortcuts (the program, the simulator, the navigator's guide) and an entry in the list of
+; installed programs. An installed older or equal version is uninstalled first by its own
+; uninstaller, so that the list keeps one entry; the same version is reinstalled only once the
+; user said so; a newer one is left alone. Silent with /S (/D=FOLDER for another folder): a failure then ends with exit
 ; code 2 and its reason on standard error, where an interactive run shows a message box.
 
 !macro REQUIRE_DEFINE NAME
@@ -46,6 +47,14 @@ AllowSkipFiles off
 !define SIMULATOR "fairezr-sim.exe"
 !define PROGRAM_SHORTCUT "$SMPROGRAMS\FAIREZR.lnk"
 !define SIMULATOR_SHORTCUT "$SMPROGRAMS\FAIREZR (simulateur).lnk"
+!define GUIDE "guide-du-navigateur.html"
+!define GUIDE_SHORTCUT "$SMPROGRAMS\Guide FAIREZR.lnk"
+; The deepest folder above $INSTDIR that was there before the first installation: the
+; uninstaller removes, once empty, the folders below it that the installation made.
+!define KEPT_PARENT_VALUE "FolderAboveInstallation"
+; The ids of the directory page's two space texts (NSIS's resource.h).
+!define IDC_SPACEREQUIRED 1023
+!define IDC_SPACEAVAILABLE 1024
 
 ; Windows calls and their constants, for the checks NSIS has no instruction for.
 !define GENERIC_WRITE 0x40000000
@@ -83,7 +92,13 @@ VIFileVersion "${VERSION_MAJOR}.${VERSION_MINOR}.${VERSION_PATCH}.0"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Lancer FAIREZR"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartProgramAsUser
 !insertmacro MUI_PAGE_FINISH
+; The confirm page's label is narrow: the French default, "Désinstallation à partir de :", is cut
+; to its first word.
+!define MUI_UNCONFIRMPAGE_TEXT_LOCATION "Dossier :"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "French"
@@ -97,6 +112,8 @@ VIAddVersionKey /LANG=${LANG_FRENCH} "LegalCopyright" "${FAIREZR_COPYRIGHT}"
 
 Var OldVersion         ; the version installed before this one, "" when none
 Var OldFolder          ; the folder it is installed in
+Var OldKeptParent      ; its KEPT_PARENT_VALUE, "" when it has none
+Var KeptParent         ; this installation's KEPT_PARENT_VALUE
 Var ExistingAncestor   ; the deepest folder of $INSTDIR that was there before the installation
 Var CopyStarted        ; 1 once files are copied: a failure from then on removes them again
 Var RunningProgram     ; set by FindRunningProgram
@@ -224,6 +241,7 @@ FunctionEnd
 !macro REMOVE_INSTALLATION
     Delete "${PROGRAM_SHORTCUT}"
     Delete "${SIMULATOR_SHORTCUT}"
+    Delete "${GUIDE_SHORTCUT}"
     !include "${FAIREZR_PAYLOAD_REMOVAL}"
     Delete "$INSTDIR\${UNINSTALLER}"
     RMDir "$INSTDIR"
@@ -235,6 +253,7 @@ Function .onInit
     Call RequireAdministrator
     ReadRegStr $OldVersion HKLM "${UNINSTALL_KEY}" "DisplayVersion"
     ReadRegStr $OldFolder HKLM "${UNINSTALL_KEY}" "InstallLocation"
+    ReadRegStr $OldKeptParent HKLM "${UNINSTALL_KEY}" "${KEPT_PARENT_VALUE}"
     ; A folder deleted by hand leaves an entry with no uninstaller: the installation replaces it.
     ${IfNot} ${FileExists} "$OldFolder\${UNINSTALLER}"
         StrCpy $OldVersion ""
@@ -245,8 +264,55 @@ Function .onInit
         ${If} $0 = 1
             Push "FAIREZR $OldVersion est installé, plus récent que cette version ${FAIREZR_VERSION}. Pour installer la version ${FAIREZR_VERSION}, désinstallez d'abord FAIREZR $OldVersion."
             Call Fail
+        ${ElseIf} $0 = 0
+            ; Silently, the same version is installed again, as a deployment tool expects.
+            MessageBox MB_YESNO|MB_ICONQUESTION "FAIREZR ${FAIREZR_VERSION} est déjà installé dans le dossier « $OldFolder ».$\r$\n$\r$\nVoulez-vous le réinstaller ?" /SD IDYES IDYES reinstall
+            ; The user's "Non" changes nothing, as a cancelled installation.
+            SetErrorLevel 1
+            Quit
+        reinstall:
         ${EndIf}
     ${EndIf}
+FunctionEnd
+
+; NSIS writes the directory page's two space texts with a decimal point ("24.2 Mo") and then
+; calls this function, each time the folder changes: the texts are written again with the
+; decimal comma of French.
+Function .onVerifyInstDir
+    Push $0
+    Push $1
+    FindWindow $0 "#32770" "" $HWNDPARENT
+    ${If} $0 P<> 0
+        GetDlgItem $1 $0 ${IDC_SPACEREQUIRED}
+        Push $1
+        Call WithDecimalComma
+        GetDlgItem $1 $0 ${IDC_SPACEAVAILABLE}
+        Push $1
+        Call WithDecimalComma
+    ${EndIf}
+    Pop $1
+    Pop $0
+FunctionEnd
+
+; Rewrites the text of the control whose handle is on the top of the stack with a comma in place
+; of each full stop.
+Function WithDecimalComma
+    Exch $0
+    Push $1
+    ${If} $0 P<> 0
+        System::Call 'user32::GetWindowTextW(p r0, w .r1, i ${NSIS_MAX_STRLEN})'
+        ${WordReplace} "$1" "." "," "+" $1
+        SendMessage $0 ${WM_SETTEXT} 0 "STR:$1"
+    ${EndIf}
+    Pop $1
+    Pop $0
+FunctionEnd
+
+; The finish page's "Lancer FAIREZR". The installer runs as an administrator: Explorer starts
+; the program instead, with the rights of the user at the desktop, as the Start menu would, so
+; that its zone journal and settings go to that user's folder.
+Function StartProgramAsUser
+    Exec '"$WINDIR\explorer.exe" "$INSTDIR\${PROGRAM}"'
 FunctionEnd
 
 ; Sets $ErrorText to Windows' own text for the error code on the top of the stack, in the
@@ -376,6 +442,15 @@ Section "FAIREZR"
         Call WaitUntilClosed
     ${EndIf}
     Call CreateInstallFolder
+    ; An update in the same folder keeps what the first installation found there.
+    ${If} $OldFolder == $INSTDIR
+    ${AndIf} $OldKeptParent != ""
+        StrCpy $KeptParent $OldKeptParent
+    ${ElseIf} $ExistingAncestor == $INSTDIR
+        ${GetParent} $INSTDIR $KeptParent
+    ${Else}
+        StrCpy $KeptParent $ExistingAncestor
+    ${EndIf}
     ${If} $OldFolder != ""
         DetailPrint "Désinstallation de FAIREZR $OldVersion"
         Call UninstallOldVersion
@@ -394,6 +469,7 @@ Section "FAIREZR"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "URLInfoAbout" "${FAIREZR_HOMEPAGE}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${PROGRAM},0"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "${KEPT_PARENT_VALUE}" "$KeptParent"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
     WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
     WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
@@ -407,6 +483,8 @@ Section "FAIREZR"
         "" "" "Mesure de road book avec prise de repères"
     CreateShortcut "${SIMULATOR_SHORTCUT}" "$INSTDIR\${SIMULATOR}" "" "$INSTDIR\${SIMULATOR}" 0 \
         "" "" "FAIREZR avec un capteur de roue simulé, pour s'entraîner"
+    CreateShortcut "${GUIDE_SHORTCUT}" "$INSTDIR\${GUIDE}" "" "" 0 \
+        "" "" "Le guide du navigateur : brancher le capteur, une zone pas à pas, le dépannage"
     ${If} ${Errors}
         Push "Impossible d'enregistrer FAIREZR auprès de Windows : l'entrée de la liste des programmes ou un raccourci du menu Démarrer n'a pas pu être écrit."
         Call Fail
@@ -437,11 +515,43 @@ Function un.onInit
     Call un.RequireAdministrator
 FunctionEnd
 
+; Removes, once empty, the folders above $INSTDIR that the installation made: those below
+; $KeptParent, the folder its entry named, when that folder is above $INSTDIR.
+Function un.RemoveMadeParents
+    StrCpy $0 $KeptParent
+    StrLen $1 $0
+    ${If} $1 = 0
+    ${OrIf} ${FileExists} "$INSTDIR\*.*"
+        Return
+    ${EndIf}
+    StrCpy $2 $INSTDIR $1
+    StrCpy $3 $INSTDIR 1 $1
+    ${If} $2 != $0
+    ${OrIf} $3 != "\"
+        Return
+    ${EndIf}
+    ${GetParent} $INSTDIR $2
+    ${DoWhile} $2 != $0
+        StrLen $3 $2
+        ${If} $3 <= $1
+            ${ExitDo}
+        ${EndIf}
+        ClearErrors
+        RMDir $2
+        ${If} ${Errors}
+            ${ExitDo}
+        ${EndIf}
+        ${GetParent} $2 $2
+    ${Loop}
+FunctionEnd
+
 Section "Uninstall"
     Push "la désinstallation"
     Push $INSTDIR
     Call un.WaitUntilClosed
+    ReadRegStr $KeptParent HKLM "${UNINSTALL_KEY}" "${KEPT_PARENT_VALUE}"
     !insertmacro REMOVE_INSTALLATION
+    Call un.RemoveMadeParents
     ; Run as Windows' list of programs runs it, this is a copy of the uninstaller, in a folder
     ; of its own in %TEMP%, which NSIS has Windows delete at the next start; the folder goes too.
     ${GetParent} $EXEDIR $0

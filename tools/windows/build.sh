@@ -8,7 +8,8 @@
 # 3. proves that toolchain with the smoke programs in tools/windows/smoke, under Wine and Xvfb;
 # 4. configures and builds the project for Windows in build-windows/, puts the DLLs beside the
 #    programs and tests in bin/, and fairezr.exe and fairezr-sim.exe with only what they load
-#    in deploy/, a folder that runs as it is on Windows;
+#    in deploy/, a folder that runs as it is on Windows, with the navigator's guide, built on
+#    Linux (its pictures come from the Linux program's window) in build-windows/guide/;
 # 5. makes of deploy/ the installer fairezr-<version>-windows-x64-setup.exe (makensis, from
 #    packaging/windows/fairezr.nsi) and the portable archive fairezr-<version>-windows-x64.zip;
 # 6. runs the project's tests under Wine and Xvfb with ctest, then the deployed programs in a
@@ -95,7 +96,20 @@ build_project() {
     check_dll_closure "$deploy"
     strip_windows_binaries "$deploy"
     cp "$FAIREZR_REPO_DIR/LICENSE" "$deploy/LICENSE.txt"
+    build_guide
+    cp "$build_dir/guide/share/doc/fairezr/guide-du-navigateur.html" "$deploy/"
     say "The Windows programs, ready to run: $deploy"
+}
+
+# build_guide: builds the navigator's guide in a Linux build of its own, build-windows/guide/.
+# Its pictures are taken from the window of the Linux fairezr-sim, built there for them.
+build_guide() {
+    local guide_build=$build_dir/guide
+    say "The navigator's guide, with the Linux program's pictures, in $guide_build"
+    run_logged "$build_dir/guide-configure.log" cmake -S "$FAIREZR_REPO_DIR" -B "$guide_build" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release -DFAIREZR_BUILD_TESTS=OFF -DFAIREZR_BUILD_BENCH=OFF \
+        -DFAIREZR_WERROR="${FAIREZR_WERROR:-OFF}"
+    run_logged "$build_dir/guide-build.log" cmake --build "$guide_build" --parallel "$JOBS" --target fairezr-guide
 }
 
 package_project() {
@@ -184,7 +198,9 @@ main() {
     start=$(now)
     say "Debian packages for the Windows build"
     "$FAIREZR_REPO_DIR/tools/install-packages.sh" "$FAIREZR_WINDOWS_DIR/packages.txt" \
-        "$FAIREZR_WINDOWS_DIR/test-packages.txt" "$FAIREZR_WINDOWS_DIR/installer-packages.txt"
+        "$FAIREZR_WINDOWS_DIR/test-packages.txt" "$FAIREZR_WINDOWS_DIR/installer-packages.txt" \
+        "$FAIREZR_REPO_DIR/packaging/debian-packages/program.txt" \
+        "$FAIREZR_REPO_DIR/packaging/debian-packages/guide.txt"
     ensure_deb_src
 
     local cache

@@ -5,13 +5,21 @@
 #   - the archive holds the deployed folder, and fairezr-sim.exe runs where it is unpacked;
 #   - the executables and the installer carry their version information;
 #   - a silent install from the account's own folder puts exactly the deployed files into
-#     C:\Program Files\FAIREZR, the two Start-menu shortcuts and the entry in the list of
-#     installed programs; fairezr-sim.exe runs from its shortcut;
+#     C:\Program Files\FAIREZR, the three Start-menu shortcuts (the navigator's guide among
+#     them) and the entry in the list of installed programs; fairezr-sim.exe runs from its
+#     shortcut, and F1 there opens the installed guide in the browser; the same version again
+#     with /S installs it again;
 #   - with the program open, neither the uninstaller nor an update changes anything, and both
 #     say why;
 #   - a higher version replaces the installed one, files it no longer has included, and the
 #     list keeps one entry; the older version then refuses to replace it;
 #   - the silent uninstall leaves no file, folder, shortcut or registry key of its own;
+#   - run as a navigator runs it, with the mouse (driven through the dialogs' own controls):
+#     the directory page writes its space texts with a decimal comma, the finish page's box
+#     "Lancer FAIREZR" is ticked and starts FAIREZR, a second run of the same version says that
+#     it is installed and reinstalls only on "Oui", the uninstaller's pages show their texts
+#     whole, and the uninstaller removes the parent folder the installation made once empty,
+#     after an update too, and keeps one that holds the user's files;
 #   - an install into a folder that cannot be written, or on a drive without room for it, says
 #     why and changes nothing; one that fails midway removes what it had copied.
 #
@@ -22,19 +30,37 @@
 #
 # It runs in a mount namespace of its own, where it mounts the small file systems of the
 # failing cases (a mode alone keeps no root out of a folder), and a /tmp of its own, so that
-# Xvfb's and wineserver's sockets are its own too. Run by another user than root, it runs as
-# the root of a user namespace of its own; root needs none, and could not make one in a chroot.
+# Xvfb's and wineserver's sockets are its own too. The folders it works in that were below the
+# machine's /tmp (a clone there, its build folder) are mounted again at their places in the new
+# one. Run by another user than root, it runs as the root of a user namespace of its own; root
+# needs none, and could not make one in a chroot.
 set -euo pipefail
+if [ $# -ne 2 ]; then
+    echo "usage: $0 BUILD_DIR ARTIFACTS_DIR" >&2
+    exit 2
+fi
 if [ -z "${FAIREZR_OWN_MOUNTS:-}" ]; then
     own_root=()
     [ "$(id -u)" -eq 0 ] || own_root=(--map-root-user)
-    FAIREZR_OWN_MOUNTS=1 exec unshare "${own_root[@]}" --mount --propagation private "$0" "$@"
+    mkdir -p "$2"
+    FAIREZR_OWN_MOUNTS=1 exec unshare "${own_root[@]}" --mount --propagation private \
+        "$(realpath "$0")" "$(realpath "$1")" "$(realpath "$2")"
 fi
 if [ -z "${FAIREZR_INSIDE_X:-}" ]; then
+    exec {machine_tmp}</tmp
     mount -t tmpfs -o mode=1777 tmpfs /tmp
+    for folder in "$(realpath "$(dirname "$0")/../..")" "$1" "$2"; do
+        case "$folder" in
+        /tmp/*)
+            mkdir -p "$folder"
+            mount --bind "/proc/self/fd/$machine_tmp/${folder#/tmp/}" "$folder"
+            ;;
+        esac
+    done
+    exec {machine_tmp}<&-
     FAIREZR_INSIDE_X=1 exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$@"
 fi
-build_dir=$(cd "$1" && pwd)
+build_dir=$1
 export FAIREZR_TEST_ARTIFACTS=$2
 windows_dir=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=SCRIPTDIR/lib/common.sh
@@ -62,6 +88,10 @@ archive=$build_dir/fairezr-$version-windows-x64.zip
 # Wine names the account, and its folder below C:\users, after $USER.
 export USER='Éloïse Dupré'
 wine_prepare_prefix "$build_dir/wine-installer-prefix"
+# A web page opens in the machine's browser, as on Windows: here through Wine's winebrowser, the
+# prefix's handler of web pages, which hands it on to xdg-open. A prefix without Wine's HTML
+# engine lacks the extension's link to it.
+wine reg add 'HKCR\.html' /ve /d htmlfile /f >/dev/null
 drive_c=$WINEPREFIX/drive_c
 user_folder=$drive_c/users/$USER
 windows_user_folder="C:\\users\\$USER"
@@ -72,6 +102,7 @@ uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 uninstaller="$windows_install_folder\\desinstaller.exe"
 # Each shortcut of the Start menu and the program it starts.
 shortcuts=("FAIREZR.lnk=fairezr.exe" "FAIREZR (simulateur).lnk=fairezr-sim.exe")
+guide="guide-du-navigateur.html"
 
 # The installers are run from the account's own folder, as after a download.
 downloads=$user_folder/Téléchargements
@@ -111,6 +142,20 @@ run_windows_command_line() {
     printf '%s\n' "$status"
 }
 
+# browser_was_given PATTERN: the browser's stand-in was given a file:// URL that ends with
+# PATTERN (an extended regular expression).
+browser_was_given() {
+    grep -qE "^file://.*$1\$" "$work/browser.txt" 2>/dev/null
+}
+
+# start_windows_command_line STDERR_FILE PROGRAM ARGUMENTS: run_windows_command_line in the
+# background, for a program driven through its windows; sets started to the PID of its wine.
+start_windows_command_line() {
+    printf '@"%%FAIREZR_PROGRAM%%" %%FAIREZR_ARGUMENTS%%\r\n@exit /b %%errorlevel%%\r\n' >"$work/started.bat"
+    FAIREZR_PROGRAM=$2 FAIREZR_ARGUMENTS=$3 wine cmd /c "Z:${work//\//\\}\\started.bat" 2>"$1" &
+    started=$!
+}
+
 # first_line FILE: the first line of a Windows program's output, less its CR.
 first_line() {
     head -n 1 "$1" | tr -d '\r'
@@ -121,11 +166,12 @@ payload_listing() {
     (cd "$1" && find . -type f -print0 | sort -z | xargs -0 sha256sum)
 }
 
-# installed_files_are PAYLOAD: the installed folder holds the files of PAYLOAD, unchanged, and
-# the uninstaller, and nothing else.
+# installed_files_are PAYLOAD [FOLDER]: the installed folder (FOLDER, by default the one of
+# Program Files) holds the files of PAYLOAD, unchanged, and the uninstaller, and nothing else.
 installed_files_are() {
-    [ -f "$install_folder/desinstaller.exe" ] &&
-        diff <(payload_listing "$1") <(payload_listing "$install_folder" | grep -v ' \./desinstaller\.exe$')
+    local folder=${2:-$install_folder}
+    [ -f "$folder/desinstaller.exe" ] &&
+        diff <(payload_listing "$1") <(payload_listing "$folder" | grep -v ' \./desinstaller\.exe$')
 }
 
 # drive_listing: every file and folder of drive C:, less Windows' own folder and the
@@ -207,6 +253,10 @@ unzip -q "$archive" -d "$user_folder/Clé USB"
 say "fairezr-sim.exe of the archive, unpacked in $portable_folder"
 wine "$portable_folder\\fairezr-sim.exe" 2>"$artifacts/portable-fairezr-sim.exe-stderr.txt" &
 check_simulator_window "portable fairezr-sim.exe" $!
+# Run without an export, the program writes nothing to the registry; Qt's file dialog writes its
+# own key when it closes (README: "Without installing").
+check "the portable fairezr-sim.exe, run and closed, leaves no registry key naming it, nor Qt's" \
+    test -z "$(registry_mentions)$(wineserver --wait && grep -il qtproject "$WINEPREFIX"/*.reg)"
 
 say "Version information"
 for program in fairezr.exe fairezr-sim.exe; do
@@ -250,9 +300,24 @@ actual=$(du -sk --apparent-size "$install_folder" | cut -f1)
 check "installed programs: FAIREZR's EstimatedSize, $estimated KiB, is the folder's size, $actual KiB, within 5 %" \
     test $((estimated * 100 / actual)) -ge 95 -a $((estimated * 100 / actual)) -le 105
 check "installed programs: one entry named FAIREZR" test "$(entries_named_fairezr)" -eq 1
+check "Start menu: Guide FAIREZR.lnk opens $windows_install_folder\\$guide" \
+    test "$(shortcut_field "$start_menu/Guide FAIREZR.lnk" 'Local path')" = "$windows_install_folder\\$guide"
+status=$(run_windows "$work/again.txt" "$windows_downloads\\$(basename "$installer")" /S)
+check "the same version again with /S ends with exit code 0 (got $status)" test "$status" -eq 0
+check "... and $windows_install_folder holds the deployed files, unchanged" installed_files_are "$deploy"
+check "... and the list of installed programs one entry named FAIREZR" test "$(entries_named_fairezr)" -eq 1
 
 say "The installed simulator, from its shortcut, while the uninstaller and an update try to run"
-wine start /wait "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\FAIREZR (simulateur).lnk" \
+# Wine hands a web page to the machine's browser through xdg-open: a stand-in writes down what
+# it is given.
+mkdir "$work/browser"
+cat >"$work/browser/xdg-open" <<STAND_IN
+#!/bin/sh
+printf '%s\n' "\$@" >>"$work/browser.txt"
+STAND_IN
+chmod +x "$work/browser/xdg-open"
+PATH=$work/browser:$PATH wine start /wait \
+    "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\FAIREZR (simulateur).lnk" \
     2>"$artifacts/installed-fairezr-sim.exe-stderr.txt" &
 pid=$!
 window=$(wait_for_window "$FAIREZR_SIMULATOR_CAPTION" 30) || true
@@ -261,6 +326,10 @@ if [ -n "$window" ]; then
     check "installed fairezr-sim.exe: the simulated sensor connects, the USB square turns green" \
         wait_for_green "$window" 30 "$work/green.png"
     screenshot "installed-fairezr-sim.exe-window.png"
+    press "$window" F1
+    check "installed fairezr-sim.exe: F1 opens the installed guide in the browser" \
+        eventually 20 browser_was_given "(drive_c|dosdevices/c:)/Program( |%20)Files/FAIREZR/$guide" ||
+        echo "the browser was given: $(cat "$work/browser.txt" 2>/dev/null)"
     running_message="FAIREZR est ouvert ($windows_install_folder\\fairezr-sim.exe) : fermez-le, puis relancez"
     # In place (_?=), the uninstaller's exit code is its own, not that of its copy in %TEMP%.
     status=$(run_windows_command_line "$work/uninstall.txt" "$uninstaller" "/S _?=$windows_install_folder")
@@ -316,6 +385,159 @@ wineboot --restart
 wineserver --wait
 check "after a restart, %TEMP% holds nothing of the uninstaller" \
     test -z "$(find "$user_folder/Temp" -mindepth 1 -print -quit)"
+
+say "The installer and the uninstaller as a navigator runs them, through their windows"
+# A helper that reads the dialogs' controls, which the X side cannot see (window_texts.c).
+window_texts=$work/window_texts.exe
+x86_64-w64-mingw32-gcc -municode -O2 -Wall -Werror -o "$window_texts" \
+    "$windows_dir/installer_test/window_texts.c" -lgdi32 -luser32
+installer_title="Installation de FAIREZR $version"
+uninstaller_title="Désinstallation de FAIREZR"
+# texts_of TITLE: the window's visible controls, CLASS|ID|TEXT|STATE, one a line.
+texts_of() {
+    wine "$window_texts" list "$1" 2>/dev/null | tr -d '\r'
+}
+# shows TITLE TEXT: the window TITLE has a control whose text is TEXT.
+shows() {
+    texts_of "$1" | cut -d'|' -f3 | grep -qxF -- "$2"
+}
+# shows_folder TITLE FOLDER: the window TITLE has a control whose text is FOLDER, with or
+# without a backslash at its end.
+shows_folder() {
+    texts_of "$1" | cut -d'|' -f3 | sed 's/\\$//' | grep -qxF -- "$2"
+}
+# says TITLE TEXT: a line of the window's controls holds TEXT.
+says() {
+    texts_of "$1" | grep -qF -- "$2"
+}
+# page_with TITLE TEXT: true once the window TITLE shows TEXT, within 30 s.
+page_with() {
+    eventually 30 shows "$1" "$2"
+}
+# all_texts_whole TITLE: no text of the window is cut; those that are go to standard error.
+all_texts_whole() {
+    local cut
+    cut=$(texts_of "$1" | grep '|cut' || true)
+    [ -z "$cut" ] || echo "cut: $cut" >&2
+    [ -z "$cut" ] && [ -n "$(texts_of "$1")" ]
+}
+# click TITLE TEXT: clicks the button TEXT of the window TITLE, or #ID, the button of that id:
+# a message box's buttons are Wine's, in the language of the machine (IDYES 6, IDNO 7).
+click() {
+    wine "$window_texts" click "$1" "$2" 2>/dev/null || echo "no button $2 in the window $1" >&2
+}
+# shot_of TITLE NAME: the screen as the window TITLE stands, as NAME.png in the artifacts.
+shot_of() {
+    local id
+    id=$(wait_for_window "$1" 10) && xdotool windowactivate --sync "$id" >/dev/null 2>&1
+    sleep 0.5
+    screenshot "$2.png"
+}
+# ended STATUS_VARIABLE PID: waits for the wine of PID and sets the variable to its exit code.
+ended() {
+    wait_for_exit "$2" 60
+    printf -v "$1" '%s' "$exit_code"
+}
+
+made_parent="C:\\Outils rallye"
+made_parent_folder="$drive_c/Outils rallye"
+rally_folder="$made_parent\\FAIREZR"
+rally_install_folder="$made_parent_folder/FAIREZR"
+wineserver --wait
+drive_listing >"$drive_before"
+start_windows_command_line "$work/interactive.txt" "$windows_downloads\\$(basename "$installer")" "/D=$rally_folder"
+check "the installer opens its welcome page" page_with "$installer_title" "&Suivant >"
+shot_of "$installer_title" installer-welcome
+check "... every text of the welcome page whole" all_texts_whole "$installer_title"
+click "$installer_title" "&Suivant >"
+check "the directory page comes, with $rally_folder" page_with "$installer_title" "&Installer"
+shot_of "$installer_title" installer-directory
+space_texts=$(texts_of "$installer_title" | grep -E '^Static\|102[34]\|' | cut -d'|' -f3)
+check "... its space texts with a decimal comma: $(tr '\n' ' ' <<<"$space_texts")" \
+    grep -qE '^Espace requis : [0-9]+,[0-9] [KMG]o$' <<<"$space_texts"
+check "... the space available too" grep -qE '^Espace disponible : [0-9]+,[0-9] [KMG]o$' <<<"$space_texts"
+check "... every text of the directory page whole" all_texts_whole "$installer_title"
+click "$installer_title" "&Installer"
+check "the finish page comes, with the box Lancer FAIREZR" page_with "$installer_title" "Lancer FAIREZR"
+shot_of "$installer_title" installer-finish
+check "... ticked" grep -qF '|Lancer FAIREZR|whole,checked' <<<"$(texts_of "$installer_title")"
+check "... every text of the finish page whole" all_texts_whole "$installer_title"
+click "$installer_title" "&Fermer"
+ended status "$started"
+check "... Fermer ends the installer with exit code 0 (got $status)" test "$status" -eq 0
+window=$(wait_for_window "$FAIREZR_CAPTION" 30) || window=""
+check "... and the ticked box starts FAIREZR" test -n "$window"
+if [ -n "$window" ]; then
+    screenshot "started-by-the-finish-page.png"
+    press "$window" alt+F4
+    question=$(wait_for_window "Avertissement" 20) && press "$question" Return
+    check "... which closes on its question" eventually 20 test -z "$(xdotool search --onlyvisible --name "^$FAIREZR_CAPTION\$" 2>/dev/null)"
+fi
+check "$rally_folder holds the deployed files" installed_files_are "$deploy" "$rally_install_folder"
+
+start_windows_command_line "$work/interactive.txt" "$windows_downloads\\$(basename "$installer")" ""
+notice="FAIREZR $version est déjà installé dans le dossier « $rally_folder »."
+check "the same version run again says that it is installed" eventually 30 says "$installer_title" "$notice"
+shot_of "$installer_title" installer-already-installed
+check "... every text of its question whole" all_texts_whole "$installer_title"
+click "$installer_title" "#7"
+ended status "$started"
+check "... Non ends it with exit code 1 (got $status)" test "$status" -eq 1
+check "... and changes nothing" installed_files_are "$deploy" "$rally_install_folder"
+start_windows_command_line "$work/interactive.txt" "$windows_downloads\\$(basename "$installer")" ""
+eventually 30 says "$installer_title" "$notice" || true
+click "$installer_title" "#6"
+check "... Oui goes on to the welcome page" page_with "$installer_title" "&Suivant >"
+click "$installer_title" "&Suivant >"
+page_with "$installer_title" "&Installer" || true
+check "... the directory page proposes the installed folder" eventually 10 shows_folder "$installer_title" "$rally_folder"
+click "$installer_title" "&Installer"
+page_with "$installer_title" "Lancer FAIREZR" || true
+click "$installer_title" "Lancer FAIREZR"
+check "... the box Lancer FAIREZR unticked" eventually 10 says "$installer_title" '|Lancer FAIREZR|whole,unchecked'
+click "$installer_title" "&Fermer"
+ended status "$started"
+check "... the reinstallation ends with exit code 0 (got $status)" test "$status" -eq 0
+check "... $rally_folder holds the deployed files, one entry" installed_files_are "$deploy" "$rally_install_folder"
+check "... one entry named FAIREZR" test "$(entries_named_fairezr)" -eq 1
+
+start_windows_command_line "$work/interactive.txt" "$rally_folder\\desinstaller.exe" ""
+check "the uninstaller opens its confirm page" page_with "$uninstaller_title" "&Désinstaller"
+shot_of "$uninstaller_title" uninstaller-confirm
+check "... which names the folder: Dossier : $rally_folder" shows_folder "$uninstaller_title" "$rally_folder"
+check "... every text of the confirm page whole" all_texts_whole "$uninstaller_title"
+click "$uninstaller_title" "&Désinstaller"
+check "the uninstaller's last page comes" page_with "$uninstaller_title" "&Fermer"
+shot_of "$uninstaller_title" uninstaller-done
+check "... every text of it whole" all_texts_whole "$uninstaller_title"
+click "$uninstaller_title" "&Fermer"
+ended status "$started"
+wineserver --wait
+check "the uninstaller removes $rally_folder and $made_parent, which the installation made" \
+    test ! -e "$made_parent_folder"
+# The FAIREZR that the finish page started made its data folder, which is the user's.
+data_folder="$user_folder/AppData/Local/fairezr"
+check "... and leaves the data folder of the user's FAIREZR, %LOCALAPPDATA%\\fairezr" test -d "$data_folder"
+rm -r "$data_folder"
+check "... and otherwise drive C: as it was" nothing_installed "$drive_before"
+
+say "The parent folder the installation made, after an update, and with the user's files"
+status=$(run_windows_command_line "$work/parent.txt" "$windows_downloads\\$(basename "$installer")" "/S /D=$rally_folder")
+check "/S /D=$rally_folder ends with exit code 0 (got $status)" test "$status" -eq 0
+status=$(run_windows "$work/parent.txt" "$windows_downloads\\$upgrade_installer_name" /S)
+check "the update to $upgrade_version goes into $rally_folder (exit code $status)" \
+    installed_files_are "$upgrade_payload" "$rally_install_folder"
+status=$(run_windows "$work/parent.txt" "$rally_folder\\desinstaller.exe" /S)
+wineserver --wait
+check "its uninstaller removes $made_parent, which the first installation made" test ! -e "$made_parent_folder"
+run_windows_command_line "$work/parent.txt" "$windows_downloads\\$(basename "$installer")" "/S /D=$rally_folder" >/dev/null
+printf 'Rallye du Var\r\n' >"$made_parent_folder/notes.txt"
+run_windows "$work/parent.txt" "$rally_folder\\desinstaller.exe" /S >/dev/null
+wineserver --wait
+check "an uninstall keeps $made_parent when it holds the user's files, and removes FAIREZR's" \
+    test -f "$made_parent_folder/notes.txt" -a ! -e "$rally_install_folder"
+rm -r "$made_parent_folder"
+check "... and leaves drive C: as it was" nothing_installed "$drive_before"
 
 say "Installing where files cannot be written"
 # starts_with TEXT BEGINNING: TEXT begins with BEGINNING and goes on after it.
