@@ -78,6 +78,22 @@ next_frame() {
     fail "the sensor's next frame did not come"
 }
 
+# new_active_window [BEFORE]: the id of the active window once it is neither the main window
+# nor BEFORE, within 10 s.
+new_active_window() {
+    local active
+    for _ in $(seq 100); do
+        active=$(xdotool getactivewindow 2>/dev/null) || active=""
+        if [ -n "$active" ] && [ "$active" != "$window" ] && [ "$active" != "${1:-}" ]; then
+            sleep 0.5
+            echo "$active"
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
 # close_program: Alt+F4 and "Oui" on the close question.
 close_program() {
     close_with_oui "$pid" || fail "the close question did not come"
@@ -154,18 +170,28 @@ click_at "${correct_button[@]}"
 
 # The export: the save dialog, with the name typed.
 click_at "${export_button[@]}"
-dialog=""
-for _ in $(seq 100); do
-    dialog=$(xdotool getactivewindow 2>/dev/null) || dialog=""
-    [ -n "$dialog" ] && [ "$dialog" != "$window" ] && break
-    dialog=""
-    sleep 0.1
-done
-[ -n "$dialog" ] || fail "the save dialog did not open"
-sleep 0.5
+dialog=$(new_active_window) || fail "the save dialog did not open"
 xdotool type --delay 20 "zone-1"
 shoot "$dialog" dialogue-enregistrer
 xdotool key Return
 eventually 10 test -f "$HOME/Documents/zone-1.txt" || fail "the ZR file was not written"
 shoot "$window" zone-enregistree
+
+# The next zone's first landmark, saved before its correction: refused.
+click_at "${capture_button[@]}"
+click_at "${validate_button[@]}"
+click_at "${export_button[@]}"
+refused=$(box "fairezr-sim")
+shoot "$refused" enregistrement-refuse
+press "$refused" Return
+# Corrected, and saved under the name the dialog proposes, the last one: the dialog asks before
+# it replaces that file, and "Non" keeps it.
+click_at "${correct_button[@]}"
+click_at "${export_button[@]}"
+dialog=$(new_active_window) || fail "the save dialog did not open again"
+xdotool key Return
+question=$(new_active_window "$dialog") || fail "the dialog did not ask before replacing zone-1.txt"
+shoot "$question" remplacer-fichier
+press "$question" Escape
+press "$dialog" Escape
 close_program
