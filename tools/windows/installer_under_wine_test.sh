@@ -253,8 +253,7 @@ unzip -q "$archive" -d "$user_folder/Clé USB"
 say "fairezr-sim.exe of the archive, unpacked in $portable_folder"
 wine "$portable_folder\\fairezr-sim.exe" 2>"$artifacts/portable-fairezr-sim.exe-stderr.txt" &
 check_simulator_window "portable fairezr-sim.exe" $!
-# Run without an export, the program writes nothing to the registry; Qt's file dialog writes its
-# own key when it closes (README: "Without installing").
+# The program writes nothing to the registry, nor does Qt for it (README: "Without installing").
 check "the portable fairezr-sim.exe, run and closed, leaves no registry key naming it, nor Qt's" \
     test -z "$(registry_mentions)$(wineserver --wait && grep -il qtproject "$WINEPREFIX"/*.reg)"
 
