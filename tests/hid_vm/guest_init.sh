@@ -12,12 +12,33 @@ mount -t devtmpfs devtmpfs /dev
 mount -t tmpfs tmpfs /run
 
 while read -r module; do
-    insmod "/lib/modules/$module.ko" || echo "hid-vm: cannot load $module"
+    parameters=""
+    # Two USB ports, one device controller each: two gadgets can be plugged at once.
+    [ "$module" = dummy_hcd ] && parameters="num=2"
+    # shellcheck disable=SC2086 # no parameter or one, unquoted so that none is passed as none
+    insmod "/lib/modules/$module.ko" $parameters || echo "hid-vm: cannot load $module"
 done < /etc/modules
 mount -t configfs configfs /sys/kernel/config || echo "hid-vm: no configfs"
 
+# run.sh --only PATTERNS: the tests of each run that match one of the patterns (GoogleTest's, ':'
+# between them), the others being left out.
+only=""
+read -r cmdline </proc/cmdline
+set -f # the patterns' stars are no file names
+for word in $cmdline; do
+    case "$word" in fairezr.only=*) only=${word#fairezr.only=} ;; esac
+done
+set +f
+uhid_tests="*"
+usb_tests="UsbGadget*"
+if [ -n "$only" ]; then
+    uhid_tests=$only
+    usb_tests=$(echo "$only" | tr ':' '\n' | grep '^UsbGadget' | tr '\n' ':')
+    [ -n "$usb_tests" ] || usb_tests="-*"
+fi
+
 # Plain GoogleTest lines: the console is a terminal, and the host reads the lines.
-GTEST_COLOR=no /test/hid_vm_guest_test --gtest_filter='-UsbGadget*'
+GTEST_COLOR=no /test/hid_vm_guest_test --gtest_filter="$uhid_tests-UsbGadget*"
 echo "hid-vm: uhid fixture exit status $?"
 
 SYSTEMD_LOG_TARGET=console /lib/systemd/systemd-udevd 2>/tmp/udevd.log &
@@ -27,7 +48,7 @@ while [ ! -S /run/udev/control ] && [ $waited -lt 100 ]; do
     waited=$((waited + 1))
 done
 [ -S /run/udev/control ] || echo "hid-vm: systemd-udevd did not start"
-GTEST_COLOR=no /test/hid_vm_guest_test --gtest_filter='UsbGadget*'
+GTEST_COLOR=no /test/hid_vm_guest_test --gtest_filter="$usb_tests"
 status=$?
 echo "hid-vm: USB gadget fixture exit status $status"
 if [ $status -ne 0 ]; then

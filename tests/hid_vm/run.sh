@@ -6,11 +6,13 @@
 # prints the figures the guest measured and "N passed, N failed", and fails on any failed
 # test, crash or time-out.
 #
-# usage: run.sh BUILD_DIR [--without-hid-generic | --without-usbhid]
+# usage: run.sh BUILD_DIR [--without-hid-generic | --without-usbhid] [--only PATTERNS]
 #   --without-hid-generic  a negative control: without hid-generic no hidraw node ever
 #                          appears, so every test must fail and so must the run;
 #   --without-usbhid       a negative control: without usbhid the USB gadget is enumerated but
-#                          gets no hidraw node, so every USB gadget test must fail.
+#                          gets no hidraw node, so every USB gadget test must fail;
+#   --only PATTERNS        runs only the tests that match GoogleTest's filter patterns,
+#                          separated by ':' (no negative part), as when one test is worked on.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,18 +22,29 @@ root=$(cd "$here/../.." && pwd)
 guest_time_limit=1800
 
 usage() {
-    echo "usage: $0 BUILD_DIR [--without-hid-generic | --without-usbhid]" >&2
+    echo "usage: $0 BUILD_DIR [--without-hid-generic | --without-usbhid] [--only PATTERNS]" >&2
     exit 2
 }
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then usage; fi
+if [ $# -lt 1 ]; then usage; fi
 build=$1
+shift
 without=""
-case "${2-}" in
-"") ;;
---without-hid-generic) without=hid-generic ;;
---without-usbhid) without=usbhid ;;
-*) usage ;;
-esac
+only=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --without-hid-generic) without=hid-generic ;;
+    --without-usbhid) without=usbhid ;;
+    --only)
+        [ $# -ge 2 ] || usage
+        # It goes on the kernel's command line: one word of the characters patterns use.
+        [[ $2 =~ ^[A-Za-z0-9_*?./:]+$ ]] || usage
+        only=$2
+        shift
+        ;;
+    *) usage ;;
+    esac
+    shift
+done
 modules=()
 for module in hid uhid hid-generic usb-common usbcore usbhid udc-core configfs libcomposite usb_f_hid dummy_hcd; do
     [ "$module" = "$without" ] || modules+=("$module")
@@ -52,7 +65,7 @@ timeout --kill-after=5 "$guest_time_limit" \
     qemu-system-x86_64 -accel tcg -cpu max -m 512 \
     -nographic -no-reboot -nodefaults -serial stdio \
     -kernel "$kernel/vmlinux" -initrd "$work/initramfs.cpio" \
-    -append "console=ttyS0 quiet panic=-1" </dev/null |
+    -append "console=ttyS0 quiet panic=-1${only:+ fairezr.only=$only}" </dev/null |
     stdbuf -oL tr -d '\r' | tee "$work/console.log" || guest_status=$?
 echo # the console's last line may lack its end
 echo "hid-vm: the guest ran for $((SECONDS - started)) s"
@@ -63,7 +76,7 @@ echo "hid-vm: the guest ran for $((SECONDS - started)) s"
 awk -v guest_status="$guest_status" '
     /^\[       OK \] / { passed++ }
     /^\[  FAILED  \] .* \([0-9]+ ms\)$/ { failed++ }
-    /^hid-vm: .*(reports\/s|cycles in|signals to|listings of)/ { figures = figures $0 "\n" }
+    /^hid-vm: .*(reports\/s|cycles in|signals to|listings of|raced|unplugs while)/ { figures = figures $0 "\n" }
     /^hid-vm: .* fixture exit status [0-9]+$/ { runs++; if ($NF != 0) badly_ended++ }
     /^hid-vm: guest done$/ { finished = 1 }
     END {

@@ -15,11 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGadget = "/sys/kernel/config/usb_gadget/fairezr";
-const fs::path kFunction = kGadget / "functions/hid.sensor";
-const fs::path kConfiguration = kGadget / "configs/c.1";
-// dummy_hcd's host side names the HID device it enumerates after itself.
-constexpr std::string_view kHostPhysPrefix = "HID_PHYS=usb-dummy_hcd";
 constexpr auto kListedPollPeriod = std::chrono::milliseconds(5);
 
 [[noreturn]] void throwSystemError(const std::string& what) {
@@ -59,49 +54,46 @@ std::string hexadecimal(std::uint16_t value) {
     return text;
 }
 
-std::string firstController() {
-    for (const auto& controller : fs::directory_iterator("/sys/class/udc")) {
-        return controller.path().filename().string();
-    }
-    errno = ENODEV;
-    throwSystemError("no USB device controller in /sys/class/udc");
-}
-
-// The character device of the function: usb_f_hid names it after its minor, which configfs
+// The character device of a function: usb_f_hid names it after its minor, which configfs
 // gives with the major.
-std::string functionDevice() {
-    std::ifstream numbers(kFunction / "dev");
+std::string functionDevice(const fs::path& function) {
+    std::ifstream numbers(function / "dev");
     unsigned major = 0;
     unsigned minor = 0;
     char colon = 0;
     if (!(numbers >> major >> colon >> minor)) {
         errno = EIO;
-        throwSystemError("read " + (kFunction / "dev").string());
+        throwSystemError("read " + (function / "dev").string());
     }
     return "/dev/hidg" + std::to_string(minor);
 }
 
 } // namespace
 
-UsbGadget::UsbGadget(std::uint16_t vendorId, std::uint16_t productId,
-                     std::vector<std::uint8_t> reportDescriptor) {
-    makeFolder(kGadget);
-    writeAttribute(kGadget / "idVendor", hexadecimal(vendorId));
-    writeAttribute(kGadget / "idProduct", hexadecimal(productId));
-    writeAttribute(kGadget / "bcdUSB", "0x0200");
-    makeFolder(kGadget / "strings/0x409");
-    writeAttribute(kGadget / "strings/0x409/manufacturer", "fairezr tests");
-    writeAttribute(kGadget / "strings/0x409/product", "fairezr test wheel sensor");
-    makeFolder(kConfiguration);
-    writeAttribute(kConfiguration / "MaxPower", "100");
-    makeFolder(kFunction);
-    writeAttribute(kFunction / "protocol", "0");
-    writeAttribute(kFunction / "subclass", "0");
-    writeAttribute(kFunction / "report_length", "1");
-    writeAttribute(kFunction / "no_out_endpoint", "1"); // the sensor only sends
-    writeAttribute(kFunction / "report_desc", reportDescriptor);
+// dummy_hcd's controllers are numbered from 0 on both sides; its host side names the HID device
+// that it enumerates after itself.
+UsbGadget::UsbGadget(int port, std::uint16_t vendorId, std::uint16_t productId,
+                     std::vector<std::uint8_t> reportDescriptor)
+    : gadget_("/sys/kernel/config/usb_gadget/fairezr" + std::to_string(port)),
+      controller_("dummy_udc." + std::to_string(port)),
+      hostPhys_("HID_PHYS=usb-dummy_hcd." + std::to_string(port) + "-") {
+    makeFolder(gadget_);
+    writeAttribute(gadget_ / "idVendor", hexadecimal(vendorId));
+    writeAttribute(gadget_ / "idProduct", hexadecimal(productId));
+    writeAttribute(gadget_ / "bcdUSB", "0x0200");
+    makeFolder(gadget_ / "strings/0x409");
+    writeAttribute(gadget_ / "strings/0x409/manufacturer", "fairezr tests");
+    writeAttribute(gadget_ / "strings/0x409/product", "fairezr test wheel sensor");
+    makeFolder(configuration());
+    writeAttribute(configuration() / "MaxPower", "100");
+    makeFolder(function());
+    writeAttribute(function() / "protocol", "0");
+    writeAttribute(function() / "subclass", "0");
+    writeAttribute(function() / "report_length", "1");
+    writeAttribute(function() / "no_out_endpoint", "1"); // the sensor only sends
+    writeAttribute(function() / "report_desc", reportDescriptor);
     std::error_code error;
-    fs::create_symlink(kFunction, kConfiguration / kFunction.filename(), error);
+    fs::create_symlink(function(), configuration() / function().filename(), error);
     if (error) {
         throw std::system_error(error, "link the HID function into the configuration");
     }
@@ -117,17 +109,17 @@ UsbGadget::~UsbGadget() {
         }
     }
     std::error_code ignored;
-    fs::remove(kConfiguration / kFunction.filename(), ignored);
-    for (const fs::path& folder : {kConfiguration, kFunction, kGadget / "strings/0x409", kGadget}) {
+    fs::remove(configuration() / function().filename(), ignored);
+    for (const fs::path& folder : {configuration(), function(), gadget_ / "strings/0x409", gadget_}) {
         rmdir(folder.c_str());
     }
 }
 
 void UsbGadget::plug() {
-    writeAttribute(kGadget / "UDC", firstController());
+    writeAttribute(gadget_ / "UDC", controller_);
     plugged_ = true;
     // The function's device is made as the gadget binds, so it exists now.
-    functionDevice_ = functionDevice();
+    functionDevice_ = functionDevice(function());
     function_ = open(functionDevice_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (function_ < 0) {
         throwSystemError("open " + functionDevice_);
@@ -139,7 +131,7 @@ void UsbGadget::unplug() {
         close(function_);
         function_ = -1;
     }
-    writeAttribute(kGadget / "UDC", "\n");
+    writeAttribute(gadget_ / "UDC", "\n");
     plugged_ = false;
 }
 
@@ -148,7 +140,7 @@ std::optional<std::string> UsbGadget::hidrawFolder() const {
     for (const auto& node : fs::directory_iterator("/sys/class/hidraw", error)) {
         std::ifstream uevent(node.path() / "device/uevent");
         for (std::string line; std::getline(uevent, line);) {
-            if (line.starts_with(kHostPhysPrefix)) {
+            if (line.starts_with(hostPhys_)) {
                 return node.path().string();
             }
         }

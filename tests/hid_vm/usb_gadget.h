@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,12 +16,15 @@ namespace hid_vm {
 // make its hidraw node. Reports written to the function's /dev/hidgN go to the host through a
 // real interrupt-in endpoint: bInterval 4 at high speed, one report every millisecond at most.
 //
-// Plugging binds the gadget to the controller, unplugging unbinds it. Only one gadget exists
-// at a time (the controller has one port). Used from the test's thread, except sendInput().
+// Plugging binds the gadget to its port's controller, unplugging unbinds it. The guest has two
+// ports (dummy_hcd's num=2), each a device controller with a host controller of its own: one
+// gadget per port at a time. Used from the test's thread, except sendInput().
 class UsbGadget {
 public:
-    // Makes the gadget in configfs, not plugged in yet. Throws std::system_error.
-    UsbGadget(std::uint16_t vendorId, std::uint16_t productId, std::vector<std::uint8_t> reportDescriptor);
+    // Makes the gadget for `port` (0 or 1) in configfs, not plugged in yet. Throws
+    // std::system_error.
+    UsbGadget(int port, std::uint16_t vendorId, std::uint16_t productId,
+              std::vector<std::uint8_t> reportDescriptor);
     // Unplugs it and removes it from configfs.
     ~UsbGadget();
     UsbGadget(const UsbGadget&) = delete;
@@ -49,9 +53,14 @@ public:
 
 private:
     std::optional<std::string> hidrawFolder() const;
+    std::filesystem::path function() const { return gadget_ / "functions/hid.sensor"; }
+    std::filesystem::path configuration() const { return gadget_ / "configs/c.1"; }
 
-    std::string functionDevice_; // /dev/hidgN of the function
-    int function_ = -1;          // that device, open while plugged
+    const std::filesystem::path gadget_; // its folder in configfs
+    const std::string controller_;       // the port's device controller
+    const std::string hostPhys_;         // how the HID device on the port's host side begins its HID_PHYS
+    std::string functionDevice_;         // /dev/hidgN of the function
+    int function_ = -1;                  // that device, open while plugged
     bool plugged_ = false;
 };
 

@@ -172,7 +172,7 @@ protected:
                 kDescriptorWithoutReportId};
     }
 
-    UsbGadget gadget_{sensor::kSensorVendorId, sensor::kSensorProductId, kDescriptorWithoutReportId};
+    UsbGadget gadget_{0, sensor::kSensorVendorId, sensor::kSensorProductId, kDescriptorWithoutReportId};
 };
 
 // Reports kept in flight between the gadget and the layer's reader when a stream is paced: well

@@ -46,7 +46,8 @@ public:
     std::string plug(const std::string& device) {
         if (device == "gadget") {
             if (!gadget_) {
-                gadget_ = std::make_unique<hid_vm::UsbGadget>(0x04D8, 0x0000,
+                // On the guest's first USB port, its only one here.
+                gadget_ = std::make_unique<hid_vm::UsbGadget>(0, 0x04D8, 0x0000,
                                                               test_support::kDescriptorWithoutReportId);
             }
             gadget_->plug();
