@@ -2,6 +2,7 @@
 
 #include "app/design_colours.h"
 #include "app/design_faces.h"
+#include "app/link_status_text.h"
 #include "app/navigator_guide.h"
 #include "app/outer_size_placement.h"
 #include "app/repaint_rate_limiter.h"
@@ -290,21 +291,11 @@ void Tfiche_mere::showLiveDistance(int distance) {
     }
 }
 
+// Green for a sensor that is read, red for every other state, with the state's own text.
 void Tfiche_mere::showLinkStatus(sensor::LinkStatus status) {
-    switch (status) {
-    case sensor::LinkStatus::Initial:
-        setCaption(port_connect, QStringLiteral("Interface USB déconnectée"));
-        setSquareColour(Panel1, kRed);
-        break;
-    case sensor::LinkStatus::Connected:
-        setCaption(port_connect, QStringLiteral("Interface USB connectée !"));
-        setSquareColour(Panel1, kGreen);
-        break;
-    case sensor::LinkStatus::Disconnected:
-        setCaption(port_connect, QStringLiteral("Interface USB déconnectée !"));
-        setSquareColour(Panel1, kRed);
-        break;
-    }
+    const std::string_view text = linkStatusText(status);
+    setCaption(port_connect, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    setSquareColour(Panel1, status == sensor::LinkStatus::Connected ? kGreen : kRed);
 }
 
 void Tfiche_mere::Button1Click(QObject*) {

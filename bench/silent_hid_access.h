@@ -11,5 +11,7 @@ public:
     std::uint32_t GetVendorID(sensor::DeviceHandle) override { return 0; }
     std::uint32_t GetProductID(sensor::DeviceHandle) override { return 0; }
     bool Read(sensor::DeviceHandle, std::span<std::uint8_t>) override { return false; }
-    bool SetReadNotify(sensor::DeviceHandle, bool) override { return false; }
+    sensor::ReadNotifyResult SetReadNotify(sensor::DeviceHandle, bool) override {
+        return fairezr::Failure<sensor::NotRead>{sensor::NotRead::NoDevice, "no device"};
+    }
 };

@@ -16,6 +16,7 @@ DeviceEventHook::Outcome DeviceEventHook::handle(const WindowMessage& message) {
     case kDevicePlugged:
         currentDevice_ = message.lParam;
         if (isSensor(currentDevice_)) {
+            // Shown at once; the device list change that follows says whether it is read.
             outcome.linkStatus = LinkStatus::Connected;
             outcome.consumed = true;
         }
@@ -28,9 +29,7 @@ DeviceEventHook::Outcome DeviceEventHook::handle(const WindowMessage& message) {
         outcome.consumed = true;
         break;
     case kDeviceListChanged:
-        // Reading starts only here, whatever GetHandle answers: a plug alone opens nothing.
-        currentDevice_ = hid_.GetHandle(kSensorVendorId, kSensorProductId);
-        hid_.SetReadNotify(currentDevice_, true);
+        outcome.linkStatus = readTheSensor();
         outcome.consumed = true;
         break;
     case kInputReportReady:
@@ -47,6 +46,26 @@ DeviceEventHook::Outcome DeviceEventHook::handle(const WindowMessage& message) {
         break;
     }
     return outcome;
+}
+
+// Reading starts only here, whatever GetHandle answers: a plug alone opens nothing. The layer's
+// answer is the link status: a sensor plugged in but not read is never shown as working.
+std::optional<LinkStatus> DeviceEventHook::readTheSensor() {
+    currentDevice_ = hid_.GetHandle(kSensorVendorId, kSensorProductId);
+    const ReadNotifyResult read = hid_.SetReadNotify(currentDevice_, true);
+    if (read) {
+        return LinkStatus::Connected;
+    }
+    switch (read.failure().kind) {
+    case NotRead::NoDevice:
+        // None attached, or gone already: its unplug is on its way.
+        return std::nullopt;
+    case NotRead::AccessDenied:
+        return LinkStatus::NoAccess;
+    case NotRead::Failing:
+        return LinkStatus::Unreadable;
+    }
+    return std::nullopt;
 }
 
 } // namespace sensor

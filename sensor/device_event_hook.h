@@ -12,8 +12,10 @@ namespace sensor {
 // What the operator sees of the link to the sensor.
 enum class LinkStatus {
     Initial,      // at start, before any event of the sensor
-    Connected,    // the sensor was plugged in
+    Connected,    // the sensor is plugged in (and, once the layer said so, read)
     Disconnected, // the sensor was pulled out
+    NoAccess,     // the sensor is plugged in, but the user may not open it
+    Unreadable,   // the sensor is plugged in, but cannot be opened or read
 };
 
 // The main window's hook on the application window, without the widgets: it takes the
@@ -36,6 +38,7 @@ public:
 
 private:
     bool isSensor(DeviceHandle device);
+    std::optional<LinkStatus> readTheSensor();
 
     HidAccess& hid_;
     CounterDecoder& decoder_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/result.h"
 #include "common/window_message.h"
 
 #include <cstddef>
@@ -13,8 +14,9 @@ namespace sensor {
 inline constexpr std::uint32_t kHidEventMessage = 0x8000 + 200;
 
 enum HidEventCode : std::uint32_t {
-    kDevicePlugged = 1,     // lParam: the device that came
-    kDeviceUnplugged = 2,   // lParam: the device that went
+    kDevicePlugged = 1,   // lParam: the device that came
+    kDeviceUnplugged = 2, // lParam: the device that went
+    // The attached devices changed, or a device whose reading is on came to be read.
     kDeviceListChanged = 3, // lParam: not used
     kInputReportReady = 4,  // lParam: the device that has a report pending
 };
@@ -26,6 +28,16 @@ inline constexpr std::uint32_t kSensorProductId = 0x0000;
 // Opaque, non-zero for a device the layer issued; 0 is never a device.
 using DeviceHandle = std::uint32_t;
 
+// Why a device whose read notification is on is not being read.
+enum class NotRead {
+    NoDevice,     // the handle is 0, was never issued, or its device is gone
+    AccessDenied, // the user may not open the device
+    Failing,      // it cannot be opened or its reads keep failing, for another reason
+};
+
+// Done when the device is in the asked state: read, or no longer read.
+using ReadNotifyResult = fairezr::Result<void, NotRead>;
+
 // Room for the longest input report a read may deliver: the report ID, then the data.
 inline constexpr std::size_t kMaxInputReportSize = 1 + 64;
 
@@ -34,8 +46,8 @@ inline constexpr std::size_t kMaxInputReportSize = 1 + 64;
 //
 // Every function is called on the user-interface thread. Implementations post their
 // messages through MessageTarget, which is thread-safe; nothing else crosses threads.
-// A handle of 0 or one never issued is harmless everywhere: IDs read as 0, reads and
-// notifications do nothing and return false.
+// A handle of 0 or one never issued is harmless everywhere: IDs read as 0, reads do nothing and
+// return false, notifications fail as NotRead::NoDevice.
 class HidAccess {
 public:
     virtual ~HidAccess() = default;
@@ -60,8 +72,10 @@ public:
     virtual bool Read(DeviceHandle device, std::span<std::uint8_t> buffer) = 0;
 
     // On: opens the device (once) and posts one input report ready event per report it
-    // sends. Off: stops reading it. Returns whether the device is now in the asked state.
-    virtual bool SetReadNotify(DeviceHandle device, bool notify) = 0;
+    // sends; done when the device is read now, else why not. A device that could not be
+    // opened is tried again; once it is read, a device list changed event follows, at which the
+    // window asks again. Off: stops reading it.
+    virtual ReadNotifyResult SetReadNotify(DeviceHandle device, bool notify) = 0;
 };
 
 } // namespace sensor

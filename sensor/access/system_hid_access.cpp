@@ -111,7 +111,7 @@ bool SystemHidAccess::Read(DeviceHandle device, std::span<std::uint8_t> buffer) 
     return true;
 }
 
-bool SystemHidAccess::SetReadNotify(DeviceHandle device, bool notify) {
+ReadNotifyResult SystemHidAccess::SetReadNotify(DeviceHandle device, bool notify) {
     std::lock_guard switching(readNotifyMutex_);
     std::unique_ptr<DeviceReader> previous;
     std::optional<std::string> path;
@@ -119,12 +119,12 @@ bool SystemHidAccess::SetReadNotify(DeviceHandle device, bool notify) {
         std::lock_guard lock(mutex_);
         path = table_.attachedPath(device);
         if (!path) {
-            return false;
+            return fairezr::Failure<NotRead>{NotRead::NoDevice, "no such device attached"};
         }
         const auto reader = readers_.find(device);
         if (reader != readers_.end()) {
             if (notify && reader->second->running()) {
-                return true;
+                return {};
             }
             // Switched off, or ended as its device went: this one is finished.
             previous = std::move(reader->second);
@@ -135,7 +135,10 @@ bool SystemHidAccess::SetReadNotify(DeviceHandle device, bool notify) {
         }
     }
     previous.reset();
-    return notify ? startReading(device, *path) : true;
+    if (!notify) {
+        return {};
+    }
+    return startReading(device, *path);
 }
 
 void SystemHidAccess::watchChanges() {
@@ -187,6 +190,7 @@ void SystemHidAccess::retryUnopened() {
             }
         }
     }
+    bool opened = false;
     for (const auto& [device, path] : unopened) {
         std::lock_guard switching(readNotifyMutex_);
         bool stillWanted = false;
@@ -194,15 +198,23 @@ void SystemHidAccess::retryUnopened() {
             std::lock_guard lock(mutex_);
             stillWanted = unopened_.contains(device);
         }
-        if (stillWanted) {
-            startReading(device, path);
+        if (stillWanted && startReading(device, path)) {
+            opened = true;
         }
+    }
+    if (opened) {
+        tellReadingChanged();
     }
 }
 
-bool SystemHidAccess::startReading(DeviceHandle device, const std::string& path) {
+void SystemHidAccess::tellReadingChanged() {
+    window_->postMessage(kHidEventMessage, kDeviceListChanged, 0);
+}
+
+ReadNotifyResult SystemHidAccess::startReading(DeviceHandle device, const std::string& path) {
     OpenResult opened = backend_->open(path);
     if (!opened) {
+        const fairezr::Failure<OpenFailure>& failure = opened.failure();
         bool first = false;
         {
             std::lock_guard lock(mutex_);
@@ -212,9 +224,11 @@ bool SystemHidAccess::startReading(DeviceHandle device, const std::string& path)
             first = table_.noteOpenFailure(device);
         }
         if (first) {
-            diagnostics_.line(openFailureMessage(path, opened.failure(), backend_->accessDeniedAdvice()));
+            diagnostics_.line(openFailureMessage(path, failure, backend_->accessDeniedAdvice()));
         }
-        return false;
+        return fairezr::Failure<NotRead>{failure.kind == OpenFailure::AccessDenied ? NotRead::AccessDenied
+                                                                                   : NotRead::Failing,
+                                         failure.reason};
     }
     std::unique_ptr<HidDevice> hid = std::move(opened).value();
     const ReportFraming framing = framingOf(*hid, path);
@@ -233,11 +247,11 @@ bool SystemHidAccess::startReading(DeviceHandle device, const std::string& path)
         if (table_.attachedPath(device)) {
             readers_[device] = std::move(reader);
             unopened_.erase(device);
-            return true;
+            return {};
         }
     }
     // The device went while it was being opened: its reader ends here, unlocked.
-    return false;
+    return fairezr::Failure<NotRead>{NotRead::NoDevice, "the device went as it was opened"};
 }
 
 // Known from the report descriptor, never from a report's length.

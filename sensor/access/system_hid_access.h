@@ -23,7 +23,8 @@ namespace sensor {
 // each device whose read notification is on has a reader thread of its own, whose reports
 // wait in a queue per device until Read() takes them. A device whose read notification was
 // asked but that could not be opened is tried again at every change the notifier reports,
-// such as udev applying a rule to it: reading then starts without a re-plug.
+// such as udev applying a rule to it: reading then starts without a re-plug, and a device list
+// changed event tells the window, which asks SetReadNotify() again.
 //
 // Diagnostics (a device that cannot be opened, reading that keeps failing) are single lines,
 // all through one stream; a device pulled out prints nothing.
@@ -45,7 +46,7 @@ public:
     std::uint32_t GetVendorID(DeviceHandle device) override;
     std::uint32_t GetProductID(DeviceHandle device) override;
     bool Read(DeviceHandle device, std::span<std::uint8_t> buffer) override;
-    bool SetReadNotify(DeviceHandle device, bool notify) override;
+    ReadNotifyResult SetReadNotify(DeviceHandle device, bool notify) override;
 
 private:
     enum class ListChangedEvent { Always, OnChange };
@@ -55,7 +56,9 @@ private:
     void publish(const std::vector<HidDeviceInfo>& attached, ListChangedEvent listChanged);
     void retryUnopened();
     // With readNotifyMutex_ held, the device not being read.
-    bool startReading(DeviceHandle device, const std::string& path);
+    ReadNotifyResult startReading(DeviceHandle device, const std::string& path);
+    // A device came to be read while it stays attached: the window asks again.
+    void tellReadingChanged();
     ReportFraming framingOf(HidDevice& device, const std::string& path);
     void queueReport(DeviceHandle device, const InputReport& report);
     static void stopAll(Readers& readers);

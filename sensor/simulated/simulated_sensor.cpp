@@ -76,20 +76,19 @@ bool SimulatedSensor::Read(DeviceHandle device, std::span<std::uint8_t> buffer) 
     return true;
 }
 
-bool SimulatedSensor::SetReadNotify(DeviceHandle device, bool notify) {
+ReadNotifyResult SimulatedSensor::SetReadNotify(DeviceHandle device, bool notify) {
     const std::lock_guard lock(mutex_);
     Device* found = deviceOf(device);
-    if (!found) {
-        return false;
+    if (!found || (!found->attached && notify)) {
+        return fairezr::Failure<NotRead>{NotRead::NoDevice, "no such device attached"};
     }
-    if (!found->attached) {
-        return !notify;
+    if (found->attached) {
+        found->notify = notify;
+        if (notify) {
+            changed_.notify_all();
+        }
     }
-    found->notify = notify;
-    if (notify) {
-        changed_.notify_all();
-    }
-    return true;
+    return {};
 }
 
 void SimulatedSensor::play() {

@@ -55,7 +55,7 @@ public:
     // Writes at most two bytes, fewer when the buffer is shorter.
     bool Read(DeviceHandle device, std::span<std::uint8_t> buffer) override;
     // Fails for a handle never issued, and for switching on a device that is gone.
-    bool SetReadNotify(DeviceHandle device, bool notify) override;
+    ReadNotifyResult SetReadNotify(DeviceHandle device, bool notify) override;
 
 private:
     struct Device {

@@ -55,9 +55,15 @@ public:
         found->second.reports.pop_front();
         return true;
     }
-    bool SetReadNotify(sensor::DeviceHandle device, bool notify) override {
+    sensor::ReadNotifyResult SetReadNotify(sensor::DeviceHandle device, bool notify) override {
         calls << QStringLiteral("SetReadNotify(%1,%2)").arg(device).arg(notify);
-        return devices.count(device) != 0;
+        if (devices.count(device) == 0) {
+            return fairezr::Failure<sensor::NotRead>{sensor::NotRead::NoDevice, "no such device"};
+        }
+        if (const auto refused = notRead.find(device); refused != notRead.end()) {
+            return fairezr::Failure<sensor::NotRead>{refused->second, "as the test says"};
+        }
+        return {};
     }
 
     // Queues one report of the device with data byte `data` and posts its event.
@@ -78,6 +84,8 @@ public:
     }
 
     std::map<sensor::DeviceHandle, Device> devices;
+    // The devices that SetReadNotify cannot read, and why.
+    std::map<sensor::DeviceHandle, sensor::NotRead> notRead;
     sensor::MessageTarget* target = nullptr;
     QStringList calls;
 };

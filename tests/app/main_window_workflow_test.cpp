@@ -117,6 +117,46 @@ private slots:
         QCOMPARE(squareColour(), colour);
     }
 
+    // A sensor plugged in but not read is never shown as working: the text says what to do,
+    // and the square goes green as soon as the layer reads it.
+    void linkStatusSaysWhetherTheSensorIsRead_data() {
+        QTest::addColumn<int>("notRead"); // why the layer cannot read it, -1 when it can
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("read") << -1 << QStringLiteral("Interface USB connectée !") << kGreen;
+#ifdef Q_OS_LINUX
+        QTest::newRow("access denied")
+            << static_cast<int>(sensor::NotRead::AccessDenied)
+            << QStringLiteral("Interface USB inaccessible : installez la règle udev !") << kRed;
+#else
+        QTest::newRow("access denied")
+            << static_cast<int>(sensor::NotRead::AccessDenied)
+            << QStringLiteral("Interface USB inaccessible : rebranchez-la !") << kRed;
+#endif
+        QTest::newRow("failing") << static_cast<int>(sensor::NotRead::Failing)
+                                 << QStringLiteral("Interface USB en défaut : rebranchez-la !") << kRed;
+    }
+
+    void linkStatusSaysWhetherTheSensorIsRead() {
+        QFETCH(int, notRead);
+        QFETCH(QString, text);
+        QFETCH(QColor, colour);
+        if (notRead >= 0) {
+            hid_->notRead[kSensor] = static_cast<sensor::NotRead>(notRead);
+        }
+        hidEvent(sensor::kDevicePlugged, kSensor);
+        hidEvent(sensor::kDeviceListChanged, 0);
+        QCOMPARE(label("port_connect")->text(), text);
+        QCOMPARE(squareColour(), colour);
+        QVERIFY2(label("port_connect")->geometry().right() < memo("Memo1")->geometry().left(),
+                 "the text runs into the measured list");
+
+        hid_->notRead.clear();
+        hidEvent(sensor::kDeviceListChanged, 0);
+        QCOMPARE(label("port_connect")->text(), QStringLiteral("Interface USB connectée !"));
+        QCOMPARE(squareColour(), kGreen);
+    }
+
     void listChangeOpensTheSensor() {
         hidEvent(sensor::kDeviceListChanged, 0);
         QCOMPARE(hid_->calls.mid(1),

@@ -66,7 +66,7 @@ public:
     bool Read(sensor::DeviceHandle device, std::span<std::uint8_t> buffer) override {
         return sensor_.Read(device, buffer);
     }
-    bool SetReadNotify(sensor::DeviceHandle device, bool notify) override {
+    sensor::ReadNotifyResult SetReadNotify(sensor::DeviceHandle device, bool notify) override {
         return sensor_.SetReadNotify(device, notify);
     }
 

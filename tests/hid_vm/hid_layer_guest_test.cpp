@@ -270,7 +270,8 @@ TEST_F(HidLayerInGuest, HookDecodesTheSensorsFramesIntoTheLiveDistances) {
             statuses.push_back(*outcome.linkStatus);
         }
     }
-    EXPECT_THAT(statuses, ElementsAre(sensor::LinkStatus::Connected));
+    // At the plug, and again at the list change that opened it: it is read.
+    EXPECT_THAT(statuses, ElementsAre(sensor::LinkStatus::Connected, sensor::LinkStatus::Connected));
     ASSERT_TRUE(sensor_.waitOpened(kKernelTimeout)) << "the device list change did not open the sensor";
     const DeviceHandle other = hid_.GetHandle(sensor::kSensorVendorId, kOtherProductId);
     ASSERT_NO_FATAL_FAILURE(startReading(other_, other));

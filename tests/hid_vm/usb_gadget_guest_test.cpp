@@ -543,14 +543,17 @@ public:
 };
 
 // A user's program that could not open the sensor reads it once udev grants the access, after
-// `udevadm control --reload-rules && udevadm trigger`, without a re-plug.
+// `udevadm control --reload-rules && udevadm trigger`, without a re-plug: the window says in
+// French that the sensor cannot be opened and names the rule, then shows the live distance.
 TEST_F(UsbGadgetTest, AnUnprivilegedReaderReadsTheSensorOnceUdevGrantsAccess) {
     const std::string node = plug();
     ASSERT_EQ(run("udevadm settle"), 0);
     ASSERT_NE(access(kUserReader.c_str(), X_OK), -1) << kUserReader;
     UserReader reader;
 
-    EXPECT_EQ(reader.nextLine(), "read notify refused")
+    EXPECT_EQ(reader.nextLine(), "link: Interface USB connectée !")
+        << "the plug, before the sensor is opened";
+    EXPECT_EQ(reader.nextLine(), "link: Interface USB inaccessible : installez la règle udev !")
         << "the reader did not start or could open the sensor; it printed: " << reader.errors();
     const std::string failure = reader.errors();
     EXPECT_THAT(failure, HasSubstr("cannot open the HID device " + node + ": Permission denied"));
@@ -559,15 +562,11 @@ TEST_F(UsbGadgetTest, AnUnprivilegedReaderReadsTheSensorOnceUdevGrantsAccess) {
     const SeatRule seat;
     ASSERT_EQ(applyUdevRules(), 0);
     ASSERT_TRUE(reader.waitOpened(node)) << "the user's reader did not open the node after udev's change";
+    EXPECT_EQ(reader.nextLine(), "link: Interface USB connectée !");
     for (const std::uint8_t dataByte : kFrame) {
         ASSERT_TRUE(gadget_.sendInput(std::span(&dataByte, 1)));
     }
-    std::vector<std::string> read;
-    for (std::size_t report = 0; report < kFrame.size(); ++report) {
-        read.push_back(reader.nextLine());
-    }
-    EXPECT_THAT(read, ElementsAre("report 0x10", "report 0x21", "report 0x32", "report 0x43", "report 0x04",
-                                  "report 0xf0"));
+    EXPECT_EQ(reader.nextLine(), "DIST 1234");
     EXPECT_EQ(reader.errors(), failure) << "one line, when the sensor could not be opened";
 }
 

@@ -1,36 +1,38 @@
-// hid_vm_user_reader: the program's use of the HID layer, run by the guest test as a user with
-// no access to the sensor yet. At every device list change it switches the sensor's read
-// notification on, as the main window does, and prints "read notify on" or "read notify
-// refused"; then "report 0xNN" for the data byte of each report it reads. The layer's
-// diagnostics go to standard error, as in the program. Runs until it is killed.
+// hid_vm_user_reader: the program's link to the sensor without its widgets, run by the guest test
+// as a user with no access to the sensor yet. The layer's events go through the main window's
+// hook and counter decoder, as in the program, and it prints what the window would show: "link:"
+// and the link status's French text whenever it is set, "DIST" and the live distance at each end
+// of frame. The layer's diagnostics go to standard error, as in the program. Runs until killed.
+#include "app/link_status_text.h"
 #include "sensor/access/system_hid_access.h"
 #include "sensor/access/system_hid_backend.h"
+#include "sensor/counter_decoder.h"
+#include "sensor/device_event_hook.h"
 #include "sensor/hid_access.h"
 #include "tests/support/recording_target.h"
 
-#include <array>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 int main() {
     test_support::RecordingTarget queue;
     sensor::SystemHidAccess hid(sensor::systemHidBackend());
+    sensor::CounterDecoder decoder;
+    sensor::DeviceEventHook hook(hid, decoder);
     hid.Connect(&queue);
-    std::array<std::uint8_t, sensor::kMaxInputReportSize> buffer{};
     for (;;) {
         const auto message = queue.next(std::chrono::hours(1));
-        if (!message || message->number != sensor::kHidEventMessage) {
+        if (!message) {
             continue;
         }
-        if (message->wParam == sensor::kDeviceListChanged) {
-            const sensor::DeviceHandle sensorHandle =
-                hid.GetHandle(sensor::kSensorVendorId, sensor::kSensorProductId);
-            if (sensorHandle != 0) {
-                std::printf("read notify %s\n", hid.SetReadNotify(sensorHandle, true) ? "on" : "refused");
-            }
-        } else if (message->wParam == sensor::kInputReportReady && hid.Read(message->lParam, buffer)) {
-            std::printf("report 0x%02x\n", buffer[1]);
+        const sensor::DeviceEventHook::Outcome outcome = hook.handle(*message);
+        if (outcome.linkStatus) {
+            const std::string_view text = linkStatusText(*outcome.linkStatus);
+            std::printf("link: %.*s\n", static_cast<int>(text.size()), text.data());
+        }
+        if (outcome.liveDistance) {
+            std::printf("DIST %d\n", *outcome.liveDistance);
         }
         std::fflush(stdout);
     }

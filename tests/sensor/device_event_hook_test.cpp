@@ -25,6 +25,8 @@ public:
 
     std::map<DeviceHandle, Ids> devices;
     DeviceHandle handleAnswer = 0;
+    // Why SetReadNotify of a device that is there cannot read it, or nothing when it can.
+    std::optional<NotRead> notReadAnswer;
     // Each Read moves the front report into the buffer; with none left it fails.
     std::deque<std::vector<std::uint8_t>> reports;
     Calls calls;
@@ -59,9 +61,15 @@ public:
         }
         return true;
     }
-    bool SetReadNotify(DeviceHandle device, bool notify) override {
+    ReadNotifyResult SetReadNotify(DeviceHandle device, bool notify) override {
         record("SetReadNotify", device, notify ? 1 : 0);
-        return true;
+        if (!devices.contains(device)) {
+            return fairezr::Failure<NotRead>{NotRead::NoDevice, "no such device"};
+        }
+        if (notReadAnswer) {
+            return fairezr::Failure<NotRead>{*notReadAnswer, "as the test says"};
+        }
+        return {};
     }
 
 private:
@@ -164,7 +172,7 @@ const EventCase kEventCases[] = {
      kSensor,
      {"GetHandle 0x4d8 0x0", "SetReadNotify 0x11 0x1"},
      true,
-     std::nullopt,
+     LinkStatus::Connected,
      kSensor},
     {"ListChangeWithoutTheSensor",
      hidEvent(kDeviceListChanged, kSensor),
@@ -262,6 +270,44 @@ TEST_F(DeviceEventHookTest, ReportsOfAnotherDeviceLeaveTheRegisters) {
     hook.handle(hidEvent(kInputReportReady, kOtherProduct));
     EXPECT_EQ(decoder.registers(), (DigitRegisters{0, 5, 0, 0, 0}));
     EXPECT_EQ(hid.reports.size(), 1u);
+}
+
+// The layer's answer at a device list change is what the link status shows: a sensor that is
+// plugged in but cannot be read never shows as working.
+TEST_F(DeviceEventHookTest, AListChangeShowsWhetherTheSensorIsRead) {
+    struct Case {
+        const char* name;
+        std::optional<NotRead> notRead;
+        std::optional<LinkStatus> shown;
+    };
+    const Case cases[] = {
+        {"read", std::nullopt, LinkStatus::Connected},
+        {"the user may not open it", NotRead::AccessDenied, LinkStatus::NoAccess},
+        {"it cannot be opened or read", NotRead::Failing, LinkStatus::Unreadable},
+        {"gone before it could be opened: its unplug follows", NotRead::NoDevice, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceEventHook fresh(hid, decoder);
+        hid.handleAnswer = kSensor;
+        hid.notReadAnswer = c.notRead;
+        EXPECT_EQ(fresh.handle(hidEvent(kDevicePlugged, kSensor)).linkStatus, LinkStatus::Connected);
+        const DeviceEventHook::Outcome outcome = fresh.handle(hidEvent(kDeviceListChanged, 0));
+        EXPECT_TRUE(outcome.consumed);
+        EXPECT_EQ(outcome.linkStatus, c.shown);
+    }
+}
+
+TEST_F(DeviceEventHookTest, ASensorThatCannotBeReadShowsSoUntilItIsReadOrPulledOut) {
+    hid.handleAnswer = kSensor;
+    hook.handle(hidEvent(kDevicePlugged, kSensor));
+    hid.notReadAnswer = NotRead::AccessDenied;
+    EXPECT_EQ(hook.handle(hidEvent(kDeviceListChanged, 0)).linkStatus, LinkStatus::NoAccess);
+    hid.notReadAnswer.reset();
+    EXPECT_EQ(hook.handle(hidEvent(kDeviceListChanged, 0)).linkStatus, LinkStatus::Connected);
+    hid.notReadAnswer = NotRead::Failing;
+    EXPECT_EQ(hook.handle(hidEvent(kDeviceListChanged, 0)).linkStatus, LinkStatus::Unreadable);
+    EXPECT_EQ(hook.handle(hidEvent(kDeviceUnplugged, kSensor)).linkStatus, LinkStatus::Disconnected);
 }
 
 TEST_F(DeviceEventHookTest, EventsWithoutAHandleKeepTheCurrentOne) {

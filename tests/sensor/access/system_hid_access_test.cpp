@@ -548,8 +548,11 @@ TEST_F(SystemHidAccessTest, ADeviceThatCannotBeOpenedIsReportedOnceOnOneLine) {
     const std::vector<HidEvent> atConnect = connect(2);
     const DeviceHandle sensor = sensorHandle();
 
-    EXPECT_FALSE(hid.SetReadNotify(sensor, true));
-    EXPECT_FALSE(hid.SetReadNotify(sensor, true));
+    for (int ask = 0; ask < 2; ++ask) {
+        const ReadNotifyResult refused = hid.SetReadNotify(sensor, true);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.failure().kind, NotRead::AccessDenied) << "the window names the remedy";
+    }
 
     const std::vector<std::string> printed = diagnostics.lines();
     ASSERT_EQ(printed.size(), 1u);
@@ -611,7 +614,8 @@ TEST_F(SystemHidAccessTest, ADeviceThatCouldNotBeOpenedIsOpenedAtTheChangeThatLe
     ReportBuffer buffer = untouchedBuffer();
     ASSERT_TRUE(hid.Read(sensor, buffer));
     EXPECT_EQ(buffer, bufferHolding({0x00, 0x21}));
-    EXPECT_EQ(eventsAfter(atConnect, 1), std::vector{reportReady(sensor)}) << "no re-plug";
+    EXPECT_EQ(eventsAfter(atConnect, 2), (std::vector{listChanged(), reportReady(sensor)}))
+        << "no re-plug; the window is told that the sensor is read now";
     EXPECT_TRUE(hid.SetReadNotify(sensor, true)) << "reading";
 
     enumerations = system.enumerations();
