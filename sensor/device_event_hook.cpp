@@ -17,13 +17,16 @@ DeviceEventHook::Outcome DeviceEventHook::handle(const WindowMessage& message) {
         currentDevice_ = message.lParam;
         if (isSensor(currentDevice_)) {
             // Shown at once; the device list change that follows says whether it is read.
-            outcome.linkStatus = LinkStatus::Connected;
+            if (linkSensor_ == 0) {
+                outcome.linkStatus = LinkStatus::Connected;
+            }
             outcome.consumed = true;
         }
         break;
     case kDeviceUnplugged:
         currentDevice_ = message.lParam;
-        if (isSensor(currentDevice_)) {
+        if (isSensor(currentDevice_) && (linkSensor_ == 0 || linkSensor_ == currentDevice_)) {
+            linkSensor_ = 0;
             outcome.linkStatus = LinkStatus::Disconnected;
         }
         outcome.consumed = true;
@@ -36,9 +39,12 @@ DeviceEventHook::Outcome DeviceEventHook::handle(const WindowMessage& message) {
         currentDevice_ = message.lParam;
         if (isSensor(currentDevice_)) {
             // A failed read is not detected: byte 1 then still holds the last report's data byte,
-            // and decoding a byte again leaves the registers as they were.
+            // and decoding a byte again leaves the registers as they were. Another sensor's
+            // reports are taken from the layer but not decoded.
             hid_.Read(currentDevice_, inputReport_);
-            outcome.liveDistance = decoder_.decode(inputReport_[1]);
+            if (linkSensor_ == 0 || linkSensor_ == currentDevice_) {
+                outcome.liveDistance = decoder_.decode(inputReport_[1]);
+            }
         }
         outcome.consumed = true;
         break;
@@ -54,15 +60,19 @@ std::optional<LinkStatus> DeviceEventHook::readTheSensor() {
     currentDevice_ = hid_.GetHandle(kSensorVendorId, kSensorProductId);
     const ReadNotifyResult read = hid_.SetReadNotify(currentDevice_, true);
     if (read) {
+        linkSensor_ = currentDevice_;
         return LinkStatus::Connected;
     }
     switch (read.failure().kind) {
     case NotRead::NoDevice:
         // None attached, or gone already: its unplug is on its way.
+        linkSensor_ = 0;
         return std::nullopt;
     case NotRead::AccessDenied:
+        linkSensor_ = currentDevice_;
         return LinkStatus::NoAccess;
     case NotRead::Failing:
+        linkSensor_ = currentDevice_;
         return LinkStatus::Unreadable;
     }
     return std::nullopt;

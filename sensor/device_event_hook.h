@@ -21,6 +21,11 @@ enum class LinkStatus {
 // The main window's hook on the application window, without the widgets: it takes the
 // HID event message, keeps the link status, opens the sensor at a device list change and
 // decodes each of its input reports. The window shows what handle() reports.
+//
+// With several sensors attached, the one read is the one that GetHandle() gives at a device
+// list change. The link status speaks of that sensor alone, and only its reports are decoded:
+// another sensor's plug or unplug changes nothing, and when the sensor read is pulled out and
+// another takes over, the operator sees its unplug and then the other's plug.
 class DeviceEventHook {
 public:
     struct Outcome {
@@ -43,6 +48,9 @@ private:
     HidAccess& hid_;
     CounterDecoder& decoder_;
     DeviceHandle currentDevice_ = 0;
+    // The sensor that the link status speaks of: the one read, or the one that cannot be read;
+    // 0 before the first device list change and once it is pulled out.
+    DeviceHandle linkSensor_ = 0;
     // Byte 0 the report ID, byte 1 the data byte that is decoded; sized for the longest report.
     std::array<std::uint8_t, kMaxInputReportSize> inputReport_{};
 };

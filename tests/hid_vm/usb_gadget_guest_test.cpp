@@ -3,7 +3,9 @@
 // rule installed, as on a desktop. Runs only inside the test machine that run.sh boots.
 
 #include "sensor/hid_access.h"
+#include "tests/hid_vm/frame_stream.h"
 #include "tests/hid_vm/guest_layer_fixture.h"
+#include "tests/hid_vm/link_window.h"
 #include "tests/hid_vm/uhid_device.h"
 #include "tests/hid_vm/usb_gadget.h"
 
@@ -174,6 +176,13 @@ protected:
 
     UsbGadget gadget_{0, sensor::kSensorVendorId, sensor::kSensorProductId, kDescriptorWithoutReportId};
 };
+
+// The gadget as a sensor that keeps sending frames of `count`. A report that its host does not
+// take within a moment (the sensor is not being read) is given up.
+void streamFrames(std::optional<FrameStream>& stream, UsbGadget& gadget, std::uint32_t count) {
+    stream.emplace(
+        [&gadget](std::uint8_t dataByte) { return gadget.sendInput(std::span(&dataByte, 1), 50ms); }, count);
+}
 
 // Reports kept in flight between the gadget and the layer's reader when a stream is paced: well
 // under the 64 that a hidraw node buffers, past which the kernel drops reports.
@@ -421,6 +430,74 @@ TEST_F(UsbGadgetTest, AThousandUnplugsAndReplugsLeaveNoFileThreadOrMemoryBehind)
                 "%zu KiB to %zu KiB\n",
                 kWarmUpCycles + kReplugCycles, elapsed.count(), threadCount(), openFileCount(), memory,
                 residentKibibytes());
+}
+
+// Two sensors on two ports, both sending: the window reads one, and the square and DIST follow
+// that one. Pulling the one not read changes neither; pulling the one read is shown as its
+// unplug and the other's plug, and DIST follows the other's count from then on.
+TEST_F(UsbGadgetTest, WithTwoSensorsTheSquareAndDistFollowTheOneRead) {
+    UsbGadget second(1, sensor::kSensorVendorId, sensor::kSensorProductId, kDescriptorWithoutReportId);
+    const auto showsReading = [](std::uint32_t count) {
+        return
+            [count](const LinkWindow& shown) { return shown.showsReading(static_cast<std::int32_t>(count)); };
+    };
+    const auto plugSecond = [&second] {
+        second.plug();
+        ASSERT_TRUE(second.waitListed(kEnumerationTimeout).has_value());
+    };
+    connect();
+    LinkWindow window(queue_, hid_);
+    std::optional<FrameStream> firstStream;
+    std::optional<FrameStream> secondStream;
+    plug();
+    streamFrames(firstStream, gadget_, 1111);
+    ASSERT_TRUE(window.handleUntil(showsReading(1111), kEventTimeout)) << window.describe();
+
+    std::size_t events = window.events().size();
+    ASSERT_NO_FATAL_FAILURE(plugSecond());
+    streamFrames(secondStream, second, 2222);
+    ASSERT_TRUE(window.handleUntil(
+        [events](const LinkWindow& shown) { return shown.listChangedAfter(events, sensor::kDevicePlugged); },
+        kEventTimeout))
+        << window.describe();
+    firstStream->show(1112);
+    EXPECT_TRUE(window.handleUntil(showsReading(1112), kEventTimeout))
+        << "the second sensor took over: " << window.describe();
+
+    events = window.events().size();
+    std::size_t statuses = window.statusesShown().size();
+    secondStream.reset(); // a gadget is unplugged only while nothing is sent through it
+    second.unplug();
+    ASSERT_TRUE(second.waitUnlisted(kEnumerationTimeout));
+    ASSERT_TRUE(window.handleUntil(
+        [events](const LinkWindow& shown) {
+            return shown.listChangedAfter(events, sensor::kDeviceUnplugged);
+        },
+        kEventTimeout))
+        << window.describe();
+    firstStream->show(1113);
+    EXPECT_TRUE(window.handleUntil(showsReading(1113), kEventTimeout)) << window.describe();
+    EXPECT_THAT(std::vector(window.statusesShown().begin() + static_cast<std::ptrdiff_t>(statuses),
+                            window.statusesShown().end()),
+                ::testing::Each(sensor::LinkStatus::Connected))
+        << "pulling the sensor not read showed an unplug";
+
+    events = window.events().size();
+    ASSERT_NO_FATAL_FAILURE(plugSecond());
+    streamFrames(secondStream, second, 2223);
+    ASSERT_TRUE(window.handleUntil(
+        [events](const LinkWindow& shown) { return shown.listChangedAfter(events, sensor::kDevicePlugged); },
+        kEventTimeout))
+        << window.describe();
+    statuses = window.statusesShown().size();
+    firstStream.reset();
+    gadget_.unplug();
+    EXPECT_TRUE(window.handleUntil(showsReading(2223), kEventTimeout))
+        << "DIST does not follow the other sensor: " << window.describe();
+    EXPECT_THAT(std::vector(window.statusesShown().begin() + static_cast<std::ptrdiff_t>(statuses),
+                            window.statusesShown().end()),
+                ElementsAre(sensor::LinkStatus::Disconnected, sensor::LinkStatus::Connected));
+    secondStream.reset();
 }
 
 // udevd processes the events; the kernel's are held back from no one. With udevd's queue

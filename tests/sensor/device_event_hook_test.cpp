@@ -84,6 +84,7 @@ private:
 constexpr DeviceHandle kSensor = 0x11;
 constexpr DeviceHandle kOtherProduct = 0x22; // 04D8:0001
 constexpr DeviceHandle kOtherVendor = 0x33;  // 04D9:0000
+constexpr DeviceHandle kSecondSensor = 0x44; // 04D8:0000 too
 
 WindowMessage hidEvent(std::uint32_t code, DeviceHandle device) {
     return {kHidEventMessage, code, device, 0};
@@ -93,7 +94,11 @@ class DeviceEventHookTest : public testing::Test {
 protected:
     DeviceEventHookTest() {
         hid.devices = {
-            {kSensor, {0x04D8, 0x0000}}, {kOtherProduct, {0x04D8, 0x0001}}, {kOtherVendor, {0x04D9, 0x0000}}};
+            {kSensor, {0x04D8, 0x0000}},
+            {kOtherProduct, {0x04D8, 0x0001}},
+            {kOtherVendor, {0x04D9, 0x0000}},
+            {kSecondSensor, {0x04D8, 0x0000}},
+        };
     }
 
     RecordingHidAccess hid;
@@ -298,11 +303,87 @@ TEST_F(DeviceEventHookTest, AListChangeShowsWhetherTheSensorIsRead) {
     }
 }
 
+// Steps of a run with two sensors: the event, GetHandle's answer at a list change, and what the
+// hook shows: the link status, and whether a report's frame (0x05, 0xF0 after 0x21) reaches DIST.
+struct SensorStep {
+    WindowMessage event;
+    DeviceHandle getHandleAnswer;
+    std::optional<LinkStatus> shown;
+    bool decoded = false;
+};
+
+struct TwoSensorCase {
+    const char* name;
+    std::vector<SensorStep> steps;
+};
+
+class DeviceEventHookTwoSensors : public DeviceEventHookTest,
+                                  public testing::WithParamInterface<TwoSensorCase> {};
+
+TEST_P(DeviceEventHookTwoSensors, TheLinkStatusAndDistFollowTheSensorRead) {
+    const std::vector<SensorStep>& steps = GetParam().steps;
+    for (std::size_t index = 0; index < steps.size(); ++index) {
+        const SensorStep& step = steps[index];
+        SCOPED_TRACE(testing::Message() << "step " << index);
+        hid.handleAnswer = step.getHandleAnswer;
+        if (step.event.wParam == kInputReportReady) {
+            decoder.reset();
+            decoder.decode(0x21);
+            hid.reports = {{0x00, 0x05}};
+            hook.handle(step.event);
+            hid.reports = {{0x00, 0xF0}};
+        }
+        const DeviceEventHook::Outcome outcome = hook.handle(step.event);
+        EXPECT_EQ(outcome.linkStatus, step.shown);
+        if (step.event.wParam == kInputReportReady) {
+            EXPECT_EQ(outcome.liveDistance, step.decoded ? std::optional(1005) : std::nullopt);
+            EXPECT_TRUE(hid.reports.empty()) << "the report was left in the layer";
+        }
+    }
+}
+
+const TwoSensorCase kTwoSensorCases[] = {
+    {"TheSensorNotReadComesAndGoesUnseen",
+     {{hidEvent(kDevicePlugged, kSensor), 0, LinkStatus::Connected},
+      {hidEvent(kDeviceListChanged, 0), kSensor, LinkStatus::Connected},
+      {hidEvent(kDevicePlugged, kSecondSensor), 0, std::nullopt},
+      {hidEvent(kDeviceListChanged, 0), kSensor, LinkStatus::Connected},
+      {hidEvent(kInputReportReady, kSecondSensor), 0, std::nullopt, false},
+      {hidEvent(kInputReportReady, kSensor), 0, std::nullopt, true},
+      {hidEvent(kDeviceUnplugged, kSecondSensor), 0, std::nullopt},
+      {hidEvent(kDeviceListChanged, 0), kSensor, LinkStatus::Connected},
+      {hidEvent(kInputReportReady, kSensor), 0, std::nullopt, true}}},
+    {"TheSensorReadPulledOutIsAnUnplugThenTheOthersPlug",
+     {{hidEvent(kDevicePlugged, kSensor), 0, LinkStatus::Connected},
+      {hidEvent(kDevicePlugged, kSecondSensor), 0, LinkStatus::Connected},
+      {hidEvent(kDeviceListChanged, 0), kSensor, LinkStatus::Connected},
+      {hidEvent(kDeviceUnplugged, kSensor), 0, LinkStatus::Disconnected},
+      {hidEvent(kDeviceListChanged, 0), kSecondSensor, LinkStatus::Connected},
+      {hidEvent(kInputReportReady, kSecondSensor), 0, std::nullopt, true},
+      {hidEvent(kDevicePlugged, kSensor), 0, std::nullopt},
+      {hidEvent(kDeviceListChanged, 0), kSecondSensor, LinkStatus::Connected},
+      {hidEvent(kInputReportReady, kSensor), 0, std::nullopt, false}}},
+    {"TheLastSensorPulledOutLeavesTheLinkDisconnected",
+     {{hidEvent(kDevicePlugged, kSensor), 0, LinkStatus::Connected},
+      {hidEvent(kDeviceListChanged, 0), kSensor, LinkStatus::Connected},
+      {hidEvent(kDeviceUnplugged, kSensor), 0, LinkStatus::Disconnected},
+      {hidEvent(kDeviceListChanged, 0), 0, std::nullopt},
+      {hidEvent(kDeviceUnplugged, kSecondSensor), 0, LinkStatus::Disconnected},
+      {hidEvent(kDevicePlugged, kSecondSensor), 0, LinkStatus::Connected}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, DeviceEventHookTwoSensors, testing::ValuesIn(kTwoSensorCases),
+                         [](const testing::TestParamInfo<TwoSensorCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(DeviceEventHookTest, ASensorThatCannotBeReadShowsSoUntilItIsReadOrPulledOut) {
     hid.handleAnswer = kSensor;
     hook.handle(hidEvent(kDevicePlugged, kSensor));
     hid.notReadAnswer = NotRead::AccessDenied;
     EXPECT_EQ(hook.handle(hidEvent(kDeviceListChanged, 0)).linkStatus, LinkStatus::NoAccess);
+    EXPECT_EQ(hook.handle(hidEvent(kDevicePlugged, kSecondSensor)).linkStatus, std::nullopt)
+        << "the link speaks of the sensor that cannot be read";
     hid.notReadAnswer.reset();
     EXPECT_EQ(hook.handle(hidEvent(kDeviceListChanged, 0)).linkStatus, LinkStatus::Connected);
     hid.notReadAnswer = NotRead::Failing;
