@@ -144,7 +144,8 @@ void setUpScrolling(Ui::Tfiche_mere& design) {
 Tfiche_mere::Tfiche_mere(Application& application, sensor::HidAccess& hid, Dialogs& dialogs)
     : application_(application), hid_(hid), dialogs_(dialogs),
       SaveDialog1(QStringLiteral("txt"), QStringLiteral("Fichier REPERES ZR (*.txt)|txt")),
-      usbEvents_(hid, digitRegisters_) {
+      usbEvents_(hid, digitRegisters_),
+      linkStatusDisplay_([this](sensor::LinkStatus status) { paintLinkStatus(status); }) {
     setupUi(this);
     setUpWindow(*this);
     setUpFaces(*this);
@@ -291,8 +292,12 @@ void Tfiche_mere::showLiveDistance(int distance) {
     }
 }
 
-// Green for a sensor that is read, red for every other state, with the state's own text.
 void Tfiche_mere::showLinkStatus(sensor::LinkStatus status) {
+    linkStatusDisplay_.show(status);
+}
+
+// Green for a sensor that is read, red for every other state, with the state's own text.
+void Tfiche_mere::paintLinkStatus(sensor::LinkStatus status) {
     const std::string_view text = linkStatusText(status);
     setCaption(port_connect, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     setSquareColour(Panel1, status == sensor::LinkStatus::Connected ? kGreen : kRed);

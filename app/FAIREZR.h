@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/link_status_display.h"
 #include "app/number_width.h"
 #include "app/sheet_listener.h"
 #include "app/shell/application.h"
@@ -66,6 +67,7 @@ private:
     void sessionEnds(QSessionManager& manager);
 #endif
     void showLinkStatus(sensor::LinkStatus status);
+    void paintLinkStatus(sensor::LinkStatus status);
     void showLiveDistance(int distance);
 
     Application& application_;
@@ -76,6 +78,7 @@ private:
     QString Memo_copie;
     sensor::CounterDecoder digitRegisters_;
     sensor::DeviceEventHook usbEvents_;
+    LinkStatusDisplay linkStatusDisplay_;
     std::optional<ApplicationWindow::HookId> hook_;
     QString landmarkText_;
     int landmarkCount_ = 0;

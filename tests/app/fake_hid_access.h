@@ -18,6 +18,7 @@ public:
         std::uint32_t vendorId = 0;
         std::uint32_t productId = 0;
         std::deque<std::vector<std::uint8_t>> reports; // each: report ID, then data
+        bool attached = true;                          // a device pulled out keeps its IDs, as the layer's do
     };
 
     void Connect(sensor::MessageTarget* window) override {
@@ -28,7 +29,7 @@ public:
     sensor::DeviceHandle GetHandle(std::uint32_t vendorId, std::uint32_t productId) override {
         calls << QStringLiteral("GetHandle(%1,%2)").arg(vendorId).arg(productId);
         for (const auto& [handle, device] : devices) {
-            if (device.vendorId == vendorId && device.productId == productId) {
+            if (device.attached && device.vendorId == vendorId && device.productId == productId) {
                 return handle;
             }
         }
@@ -57,7 +58,7 @@ public:
     }
     sensor::ReadNotifyResult SetReadNotify(sensor::DeviceHandle device, bool notify) override {
         calls << QStringLiteral("SetReadNotify(%1,%2)").arg(device).arg(notify);
-        if (devices.count(device) == 0) {
+        if (const auto found = devices.find(device); found == devices.end() || !found->second.attached) {
             return fairezr::Failure<sensor::NotRead>{sensor::NotRead::NoDevice, "no such device"};
         }
         if (const auto refused = notRead.find(device); refused != notRead.end()) {

@@ -157,6 +157,42 @@ private slots:
         QCOMPARE(squareColour(), kGreen);
     }
 
+    // The events of an unplug and of the plug that follows at once are handled in one go: the
+    // unplug stays on screen for a moment, so that the navigator sees the sensor go and come
+    // back, or another take over, rather than a square that stays green while the count jumps.
+    void unplugFollowedAtOnceByAPlugIsShownFirst_data() {
+        QTest::addColumn<bool>("anotherSensor");
+        QTest::newRow("the sensor pulled out and put back") << false;
+        QTest::newRow("another sensor takes over") << true;
+    }
+
+    void unplugFollowedAtOnceByAPlugIsShownFirst() {
+        QFETCH(bool, anotherSensor);
+        constexpr sensor::DeviceHandle kNextSensor = 13;
+        hidEvent(sensor::kDevicePlugged, kSensor);
+        if (anotherSensor) {
+            hid_->devices[kNextSensor] = {0x04D8, 0x0000, {}};
+            hidEvent(sensor::kDevicePlugged, kNextSensor);
+        }
+        hidEvent(sensor::kDeviceListChanged, 0);
+        QCOMPARE(squareColour(), kGreen);
+
+        hid_->devices[kSensor].attached = false;
+        hid_->target->postMessage(sensor::kHidEventMessage, sensor::kDeviceUnplugged, kSensor);
+        if (!anotherSensor) {
+            hid_->devices[kNextSensor] = {0x04D8, 0x0000, {}};
+            hid_->target->postMessage(sensor::kHidEventMessage, sensor::kDevicePlugged, kNextSensor);
+        }
+        hid_->target->postMessage(sensor::kHidEventMessage, sensor::kDeviceListChanged, 0);
+        hid_->sendFrame(kNextSensor, 4321);
+        application_->window().handleQueuedMessages();
+        QCOMPARE(label("port_connect")->text(), QStringLiteral("Interface USB déconnectée !"));
+        QCOMPARE(squareColour(), kRed);
+        QCOMPARE(label("lab_kms")->text(), QStringLiteral("4321")); // read meanwhile
+        QTRY_COMPARE(label("port_connect")->text(), QStringLiteral("Interface USB connectée !"));
+        QCOMPARE(squareColour(), kGreen);
+    }
+
     void listChangeOpensTheSensor() {
         hidEvent(sensor::kDeviceListChanged, 0);
         QCOMPARE(hid_->calls.mid(1),
