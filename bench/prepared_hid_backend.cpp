@@ -43,26 +43,35 @@ private:
     std::shared_ptr<PreparedReports> reports_;
 };
 
-// Nothing ever changes: waits for stop() alone.
+// Nothing ever changes: waits for stop(), or a look again that the layer asks for.
 class QuietNotifier final : public sensor::DeviceChangeNotifier {
 public:
     bool waitForChange() override {
         std::unique_lock lock(mutex_);
-        stopWake_.wait(lock, [this] { return stopped_; });
-        return false;
+        wake_.wait(lock, [this] { return stopped_ || lookAgain_; });
+        lookAgain_ = false;
+        return !stopped_;
     }
     void stop() override {
         {
             std::lock_guard lock(mutex_);
             stopped_ = true;
         }
-        stopWake_.notify_all();
+        wake_.notify_all();
+    }
+    void lookAgain() override {
+        {
+            std::lock_guard lock(mutex_);
+            lookAgain_ = true;
+        }
+        wake_.notify_all();
     }
 
 private:
     std::mutex mutex_;
-    std::condition_variable stopWake_;
+    std::condition_variable wake_;
     bool stopped_ = false;
+    bool lookAgain_ = false;
 };
 
 constexpr std::uint8_t kEndOfFrameTag = 0xF;

@@ -16,7 +16,7 @@ inline constexpr std::uint32_t kHidEventMessage = 0x8000 + 200;
 enum HidEventCode : std::uint32_t {
     kDevicePlugged = 1,   // lParam: the device that came
     kDeviceUnplugged = 2, // lParam: the device that went
-    // The attached devices changed, or a device whose reading is on came to be read.
+    // The attached devices changed, or whether a device whose reading is on is being read.
     kDeviceListChanged = 3, // lParam: not used
     kInputReportReady = 4,  // lParam: the device that has a report pending
 };
@@ -73,7 +73,8 @@ public:
 
     // On: opens the device (once) and posts one input report ready event per report it
     // sends; done when the device is read now, else why not. A device that could not be
-    // opened is tried again; once it is read, a device list changed event follows, at which the
+    // opened, or whose reading failed, is tried again; whenever it comes to be read or stops
+    // being read while it stays attached, a device list changed event follows, at which the
     // window asks again. Off: stops reading it.
     virtual ReadNotifyResult SetReadNotify(DeviceHandle device, bool notify) = 0;
 };

@@ -36,8 +36,8 @@ private:
 };
 
 DeviceReader::DeviceReader(std::unique_ptr<HidDevice> device, Opener reopen, ReportFraming framing,
-                           Listener listener)
-    : reopen_(std::move(reopen)), framing_(framing), listener_(std::move(listener)),
+                           Listener listener, std::chrono::milliseconds holdOff)
+    : reopen_(std::move(reopen)), framing_(framing), listener_(std::move(listener)), holdOff_(holdOff),
       openDevice_(device.get()), thread_(&DeviceReader::run, this, std::move(device)) {}
 
 DeviceReader::~DeviceReader() {
@@ -60,12 +60,20 @@ bool DeviceReader::running() const {
     return running_;
 }
 
+bool DeviceReader::delivered() const {
+    return delivered_;
+}
+
 void DeviceReader::run(std::unique_ptr<HidDevice> device) {
     const std::size_t idRoom = framing_ == ReportFraming::DataOnly ? 1 : 0;
     FailureRun failures(listener_);
     int failedReads = 0;
     std::chrono::milliseconds backOff = kFirstBackOff;
     std::chrono::steady_clock::time_point previousReport;
+    if (holdOff_.count() > 0 && waitForStop(holdOff_)) {
+        adopt(nullptr);
+        return;
+    }
     for (;;) {
         if (!device) {
             if (waitForStop(backOff)) {
@@ -91,6 +99,9 @@ void DeviceReader::run(std::unique_ptr<HidDevice> device) {
             backOff = kFirstBackOff;
             report.size = idRoom + std::min(result->size, room.size());
             listener_.report(report);
+            if (!delivered_) {
+                delivered_ = true;
+            }
             const auto now = std::chrono::steady_clock::now();
             const bool fast = now - previousReport < kRest;
             previousReport = now;
@@ -106,7 +117,10 @@ void DeviceReader::run(std::unique_ptr<HidDevice> device) {
             }
         } else if (result.failure().kind == NoReport::Gone) {
             running_ = false;
-            break;
+            adopt(nullptr);
+            device.reset();
+            listener_.ended();
+            return;
         } else {
             break; // interrupted: only requestStop() interrupts
         }

@@ -48,11 +48,16 @@ public:
         // Once per run of failures that has lasted kFailureReportDelay, with the last reason;
         // the reader goes on trying.
         std::function<void(const std::string&)> failing;
+        // The device is gone (its node hung up): the thread ends after this.
+        std::function<void()> ended;
     };
     // Opens the same device again.
     using Opener = std::function<OpenResult()>;
 
-    DeviceReader(std::unique_ptr<HidDevice> device, Opener reopen, ReportFraming framing, Listener listener);
+    // The first read waits `holdOff`, as for a device whose last reader ended before it read
+    // anything: the device stays open meanwhile, and the system keeps its reports.
+    DeviceReader(std::unique_ptr<HidDevice> device, Opener reopen, ReportFraming framing, Listener listener,
+                 std::chrono::milliseconds holdOff);
     // Stops the thread and waits for it.
     ~DeviceReader();
     DeviceReader(const DeviceReader&) = delete;
@@ -63,6 +68,8 @@ public:
 
     // False once the thread has ended because the device is gone.
     bool running() const;
+    // Whether it has read a report.
+    bool delivered() const;
 
 private:
     class FailureRun;
@@ -76,7 +83,9 @@ private:
     const Opener reopen_;
     const ReportFraming framing_;
     const Listener listener_;
+    const std::chrono::milliseconds holdOff_;
     std::atomic<bool> running_{true};
+    std::atomic<bool> delivered_{false};
 
     // Guards the two below: the reader thread sets the open device, requestStop() reads it.
     std::mutex mutex_;

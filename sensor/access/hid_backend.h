@@ -82,6 +82,11 @@ public:
 
     // Makes the waiting call and every later waitForChange() return false; any thread.
     virtual void stop() = 0;
+
+    // Makes the waiting call, or the next one, return true at once, and again a moment later
+    // where the system's events can come before the devices' list shows the change; any thread.
+    // For what the layer learns before the system tells it, as a reader whose node hung up.
+    virtual void lookAgain() = 0;
 };
 
 // The system's HID devices under the access layer, one implementation per platform. Every

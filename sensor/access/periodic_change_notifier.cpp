@@ -8,7 +8,9 @@ namespace sensor {
 
 bool PeriodicChangeNotifier::waitForChange() {
     std::unique_lock lock(mutex_);
-    return !stopped_.wait_for(lock, period_, [this] { return stopRequested_; });
+    woken_.wait_for(lock, period_, [this] { return stopRequested_ || lookAgainRequested_; });
+    lookAgainRequested_ = false;
+    return !stopRequested_;
 }
 
 void PeriodicChangeNotifier::stop() {
@@ -16,7 +18,15 @@ void PeriodicChangeNotifier::stop() {
         std::lock_guard lock(mutex_);
         stopRequested_ = true;
     }
-    stopped_.notify_all();
+    woken_.notify_all();
+}
+
+void PeriodicChangeNotifier::lookAgain() {
+    {
+        std::lock_guard lock(mutex_);
+        lookAgainRequested_ = true;
+    }
+    woken_.notify_all();
 }
 
 std::unique_ptr<DeviceChangeNotifier>

@@ -13,7 +13,7 @@ namespace sensor {
 class Diagnostics;
 
 // For systems without a device event source: reports a possible change once per period,
-// so that the watcher re-enumerates; stop() wakes it at once.
+// so that the watcher re-enumerates; stop() and lookAgain() wake it at once.
 class PeriodicChangeNotifier final : public DeviceChangeNotifier {
 public:
     // The period where the system's own notifier cannot be had.
@@ -23,12 +23,14 @@ public:
 
     bool waitForChange() override;
     void stop() override;
+    void lookAgain() override;
 
 private:
     const std::chrono::milliseconds period_;
     std::mutex mutex_;
-    std::condition_variable stopped_;
+    std::condition_variable woken_;
     bool stopRequested_ = false;
+    bool lookAgainRequested_ = false;
 };
 
 // The system's notifier, made from `source` (udev, the device notifications), when it could be;

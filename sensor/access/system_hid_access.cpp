@@ -66,7 +66,6 @@ void SystemHidAccess::Disconnect() {
     }
     notifier_->stop();
     watcher_.join();
-    notifier_.reset();
     Readers readers;
     {
         std::lock_guard lock(mutex_);
@@ -75,9 +74,13 @@ void SystemHidAccess::Disconnect() {
         }
         readers_.clear();
         unopened_.clear();
+        offered_.clear();
+        hangUps_.clear();
         table_.detachAll();
     }
+    // Before the notifier goes: a reader that ends as its device hangs up wakes it.
     stopAll(readers);
+    notifier_.reset();
     if (!backend_->exit().ok()) {
         diagnostics_.line("fairezr: the HID library did not stop cleanly");
     }
@@ -126,12 +129,17 @@ ReadNotifyResult SystemHidAccess::SetReadNotify(DeviceHandle device, bool notify
             if (notify && reader->second->running()) {
                 return {};
             }
-            // Switched off, or ended as its device went: this one is finished.
+            // Switched off, or ended as its device hung up: this one is finished.
+            if (!reader->second->running()) {
+                hangUps_[device] = reader->second->delivered() ? 0 : hangUps_[device] + 1;
+            }
             previous = std::move(reader->second);
             readers_.erase(reader);
+            offered_.erase(device);
         }
         if (!notify) {
             unopened_.erase(device);
+            hangUps_.erase(device);
         }
     }
     previous.reset();
@@ -148,25 +156,37 @@ void SystemHidAccess::watchChanges() {
     }
 }
 
-// Unplugs go first, so that a device replaced by a new instance of itself ends plugged.
+// Unplugs go first, so that a device replaced by a new instance of itself ends plugged. A device
+// whose reader ended while it stays attached is offered to the window again, once.
 void SystemHidAccess::publish(const std::vector<HidDeviceInfo>& attached, ListChangedEvent listChanged) {
     DeviceTable::Changes changes;
     Readers goneReaders;
+    bool offered = false;
     {
         std::lock_guard lock(mutex_);
         changes = table_.update(attached);
         for (const DeviceHandle device : changes.unplugged) {
-            unopened_.erase(device);
             const auto reader = readers_.find(device);
             if (reader != readers_.end()) {
                 goneReaders.push_back(std::move(reader->second));
                 readers_.erase(reader);
             }
         }
+        for (const auto& [device, reader] : readers_) {
+            if (!reader->running() && offered_.insert(device).second) {
+                offered = true;
+            }
+        }
     }
     // Their last reports were dropped with the device: no input report ready follows the unplug.
     stopAll(goneReaders);
-    if (changes.empty() && listChanged == ListChangedEvent::OnChange) {
+    {
+        std::lock_guard lock(mutex_);
+        for (const DeviceHandle device : changes.unplugged) {
+            forget(device);
+        }
+    }
+    if (changes.empty() && !offered && listChanged == ListChangedEvent::OnChange) {
         return;
     }
     for (const DeviceHandle device : changes.unplugged) {
@@ -178,8 +198,16 @@ void SystemHidAccess::publish(const std::vector<HidDeviceInfo>& attached, ListCh
     window_->postMessage(kHidEventMessage, kDeviceListChanged, 0);
 }
 
+// With mutex_ held: what the layer kept of a device's reading, but its reader.
+void SystemHidAccess::forget(DeviceHandle device) {
+    unopened_.erase(device);
+    offered_.erase(device);
+    hangUps_.erase(device);
+}
+
 // The devices whose reading was asked but which could not be opened: the change may be the
-// one that lets the user open them (udev applied a rule, the session got its access).
+// one that lets the user open them (udev applied a rule, the session got its access, the node
+// was made again).
 void SystemHidAccess::retryUnopened() {
     std::vector<std::pair<DeviceHandle, std::string>> unopened;
     {
@@ -232,16 +260,7 @@ ReadNotifyResult SystemHidAccess::startReading(DeviceHandle device, const std::s
     }
     std::unique_ptr<HidDevice> hid = std::move(opened).value();
     const ReportFraming framing = framingOf(*hid, path);
-    DeviceReader::Listener listener{
-        .report = [this, device](const InputReport& report) { queueReport(device, report); },
-        .failing =
-            [this, path](const std::string& reason) {
-                diagnostics_.line("fairezr: reading the HID device " + path + " fails (" + reason +
-                                  "); trying again until it works or is pulled out");
-            }};
-    DeviceReader::Opener reopen = [this, path] { return backend_->open(path); };
-    auto reader =
-        std::make_unique<DeviceReader>(std::move(hid), std::move(reopen), framing, std::move(listener));
+    std::unique_ptr<DeviceReader> reader = makeReader(device, path, std::move(hid), framing);
     {
         std::lock_guard lock(mutex_);
         if (table_.attachedPath(device)) {
@@ -252,6 +271,39 @@ ReadNotifyResult SystemHidAccess::startReading(DeviceHandle device, const std::s
     }
     // The device went while it was being opened: its reader ends here, unlocked.
     return fairezr::Failure<NotRead>{NotRead::NoDevice, "the device went as it was opened"};
+}
+
+std::unique_ptr<DeviceReader> SystemHidAccess::makeReader(DeviceHandle device, const std::string& path,
+                                                          std::unique_ptr<HidDevice> hid,
+                                                          ReportFraming framing) {
+    DeviceReader::Listener listener{
+        .report = [this, device](const InputReport& report) { queueReport(device, report); },
+        .failing =
+            [this, path](const std::string& reason) {
+                diagnostics_.line("fairezr: reading the HID device " + path + " fails (" + reason +
+                                  "); trying again until it works or is pulled out");
+            },
+        // The watcher learns of the hang-up before the system may tell it.
+        .ended = [this] { notifier_->lookAgain(); },
+    };
+    DeviceReader::Opener reopen = [this, path] { return backend_->open(path); };
+    return std::make_unique<DeviceReader>(std::move(hid), std::move(reopen), framing, std::move(listener),
+                                          holdOffOf(device));
+}
+
+// None, unless the device's last readers ended before reading anything: then twice as long for
+// each, so that a device that hangs up as soon as it is opened is not opened again and again.
+std::chrono::milliseconds SystemHidAccess::holdOffOf(DeviceHandle device) {
+    std::lock_guard lock(mutex_);
+    const auto found = hangUps_.find(device);
+    if (found == hangUps_.end() || found->second == 0) {
+        return std::chrono::milliseconds(0);
+    }
+    std::chrono::milliseconds holdOff = DeviceReader::kFirstBackOff;
+    for (int hangUp = 1; hangUp < found->second && holdOff < DeviceReader::kLongestBackOff; ++hangUp) {
+        holdOff *= 2;
+    }
+    return std::min(holdOff, DeviceReader::kLongestBackOff);
 }
 
 // Known from the report descriptor, never from a report's length.

@@ -6,6 +6,7 @@
 #include "sensor/access/hid_backend.h"
 #include "sensor/hid_access.h"
 
+#include <chrono>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -21,10 +22,17 @@ namespace sensor {
 // per platform, or a fake in the tests). A watcher thread re-enumerates the devices whenever the
 // backend's notifier reports a change and posts the plug, unplug and list changed events;
 // each device whose read notification is on has a reader thread of its own, whose reports
-// wait in a queue per device until Read() takes them. A device whose read notification was
-// asked but that could not be opened is tried again at every change the notifier reports,
-// such as udev applying a rule to it: reading then starts without a re-plug, and a device list
-// changed event tells the window, which asks SetReadNotify() again.
+// wait in a queue per device until Read() takes them.
+//
+// Reading mends itself, and the window is told whenever a device stops or starts being read
+// while it stays attached, by a device list changed event at which it asks SetReadNotify()
+// again:
+// - a device that could not be opened is tried again at every change the notifier reports,
+//   such as udev applying a rule to it: reading then starts without a re-plug;
+// - a reader whose node hung up ends, and makes the watcher look at once: a device gone is
+//   unplugged, even before the system tells it; one still there (its driver unbound and bound
+//   again, the same node made anew) is offered to the window again, which opens it again. A
+//   device that hangs up before its first report is opened again ever less often.
 //
 // Diagnostics (a device that cannot be opened, reading that keeps failing) are single lines,
 // all through one stream; a device pulled out prints nothing.
@@ -57,8 +65,13 @@ private:
     void retryUnopened();
     // With readNotifyMutex_ held, the device not being read.
     ReadNotifyResult startReading(DeviceHandle device, const std::string& path);
-    // A device came to be read while it stays attached: the window asks again.
+    std::unique_ptr<DeviceReader> makeReader(DeviceHandle device, const std::string& path,
+                                             std::unique_ptr<HidDevice> hid, ReportFraming framing);
+    // How long a new reader of the device waits before its first read.
+    std::chrono::milliseconds holdOffOf(DeviceHandle device);
+    // The device's reading started or stopped while it stays attached: the window asks again.
     void tellReadingChanged();
+    void forget(DeviceHandle device);
     ReportFraming framingOf(HidDevice& device, const std::string& path);
     void queueReport(DeviceHandle device, const InputReport& report);
     static void stopAll(Readers& readers);
@@ -76,13 +89,17 @@ private:
     // Taken before mutex_, never while holding it.
     std::mutex readNotifyMutex_;
 
-    // Locking rule: mutex_ guards table_, readers_ and unopened_, shared by the user-interface
-    // thread, the watcher and the readers. It is never held across a backend call, a message
-    // post or a reader's destruction (which waits for its thread, and that thread takes mutex_).
+    // Locking rule: mutex_ guards table_ and the reading state below, shared by the
+    // user-interface thread, the watcher and the readers. It is never held across a backend
+    // call, a message post or a reader's destruction (which waits for its thread, and that
+    // thread takes mutex_).
     std::mutex mutex_;
     DeviceTable table_;
+    // A reader whose device hung up stays here, ended, until SetReadNotify() replaces it.
     std::map<DeviceHandle, std::unique_ptr<DeviceReader>> readers_;
-    std::set<DeviceHandle> unopened_; // read notification on, but the device could not be opened
+    std::set<DeviceHandle> unopened_;     // read notification on, but the device could not be opened
+    std::set<DeviceHandle> offered_;      // its reader ended while it stayed attached, as the window was told
+    std::map<DeviceHandle, int> hangUps_; // readers in a row that ended before any report
 };
 
 } // namespace sensor

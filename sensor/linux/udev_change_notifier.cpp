@@ -48,15 +48,23 @@ fairezr::Result<std::unique_ptr<DeviceChangeNotifier>> UdevChangeNotifier::creat
     if (stopEvent < 0) {
         return fairezr::Failure<>{"eventfd: " + errorText(errno)};
     }
+    const int lookAgainEvent = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (lookAgainEvent < 0) {
+        const int error = errno;
+        close(stopEvent);
+        return fairezr::Failure<>{"eventfd: " + errorText(error)};
+    }
     return std::unique_ptr<DeviceChangeNotifier>(
-        new UdevChangeNotifier(diagnostics, context.release(), monitor.release(), stopEvent));
+        new UdevChangeNotifier(diagnostics, context.release(), monitor.release(), stopEvent, lookAgainEvent));
 }
 
 UdevChangeNotifier::UdevChangeNotifier(Diagnostics& diagnostics, udev* context, udev_monitor* monitor,
-                                       int stopEvent)
-    : diagnostics_(diagnostics), context_(context), monitor_(monitor), stopEvent_(stopEvent) {}
+                                       int stopEvent, int lookAgainEvent)
+    : diagnostics_(diagnostics), context_(context), monitor_(monitor), stopEvent_(stopEvent),
+      lookAgainEvent_(lookAgainEvent) {}
 
 UdevChangeNotifier::~UdevChangeNotifier() {
+    close(lookAgainEvent_);
     close(stopEvent_);
     udev_monitor_unref(monitor_);
     udev_unref(context_);
@@ -64,7 +72,9 @@ UdevChangeNotifier::~UdevChangeNotifier() {
 
 bool UdevChangeNotifier::waitForChange() {
     for (;;) {
-        std::array<pollfd, 2> watched{{{udev_monitor_get_fd(monitor_), POLLIN, 0}, {stopEvent_, POLLIN, 0}}};
+        std::array<pollfd, 3> watched{{{udev_monitor_get_fd(monitor_), POLLIN, 0},
+                                       {stopEvent_, POLLIN, 0},
+                                       {lookAgainEvent_, POLLIN, 0}}};
         const int ready =
             poll(watched.data(), watched.size(), lookAgainPending_ ? kLookAgainMilliseconds : -1);
         if (ready < 0 && errno == EINTR) {
@@ -83,6 +93,13 @@ bool UdevChangeNotifier::waitForChange() {
             lookAgainPending_ = false;
             return true;
         }
+        if (watched[2].revents != 0) {
+            std::uint64_t asked = 0;
+            // Takes every request made so far: they are all answered by this wake.
+            [[maybe_unused]] const ssize_t taken = read(lookAgainEvent_, &asked, sizeof asked);
+            lookAgainPending_ = true;
+            return true;
+        }
         // An error on the monitor means that events were lost: look at the devices anyway.
         const bool eventsLost = (watched[0].revents & POLLERR) != 0;
         if (receiveHidrawEvents() || eventsLost) {
@@ -93,9 +110,17 @@ bool UdevChangeNotifier::waitForChange() {
 }
 
 void UdevChangeNotifier::stop() {
+    signal(stopEvent_, "stop watching the HID devices");
+}
+
+void UdevChangeNotifier::lookAgain() {
+    signal(lookAgainEvent_, "wake the watcher of the HID devices");
+}
+
+void UdevChangeNotifier::signal(int event, const char* what) {
     const std::uint64_t one = 1;
-    if (write(stopEvent_, &one, sizeof one) != sizeof one) {
-        diagnostics_.line("fairezr: cannot stop watching the HID devices: " + errorText(errno));
+    if (write(event, &one, sizeof one) != sizeof one) {
+        diagnostics_.line(std::string("fairezr: cannot ") + what + ": " + errorText(errno));
     }
 }
 

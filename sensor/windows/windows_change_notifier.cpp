@@ -132,4 +132,9 @@ void WindowsChangeNotifier::stop() {
     SetEvent(stopped_);
 }
 
+// The system's notifications come once the device is gone from the list: one wake is enough.
+void WindowsChangeNotifier::lookAgain() {
+    SetEvent(changed_);
+}
+
 } // namespace sensor

@@ -26,6 +26,7 @@ public:
 
     bool waitForChange() override;
     void stop() override;
+    void lookAgain() override;
 
 private:
     WindowsChangeNotifier(Diagnostics& diagnostics, void* changed, void* stopped);

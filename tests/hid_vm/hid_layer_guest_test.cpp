@@ -5,7 +5,9 @@
 #include "sensor/device_event_hook.h"
 #include "sensor/hid_access.h"
 #include "sensor/linux/hidraw_backend.h"
+#include "tests/hid_vm/frame_stream.h"
 #include "tests/hid_vm/guest_layer_fixture.h"
+#include "tests/hid_vm/link_window.h"
 #include "tests/hid_vm/uhid_device.h"
 
 #include <algorithm>
@@ -295,6 +297,57 @@ TEST_F(HidLayerInGuest, HookDecodesTheSensorsFramesIntoTheLiveDistances) {
     }
     EXPECT_THAT(liveDistances, ElementsAre(1234, 1235, 1325));
     EXPECT_THAT(decoder.registers(), ElementsAre(0, 1, 2, 12, 5));
+}
+
+// The HID driver unbound and bound again at once, from one process: the kernel removes the
+// hidraw node and makes it again under the same name and number, sometimes before the watcher
+// looks, so that the layer sees the same device throughout ("raced"); otherwise it sees an
+// unplug and a plug. Either way the window reads the sensor again and the square says so: the
+// reader that ended at the removal makes the watcher look again, and the window opens the
+// device that is still there. Repeated until the rebind has raced a few times, then once more
+// with the watcher held until the rebind is done, so that the race is run at any pace.
+TEST_F(HidLayerInGuest, BackToBackUnbindAndRebindNeverEndsReading) {
+    constexpr int kRacesWanted = 3;
+    constexpr int kMostRounds = 100;
+    constexpr std::uint32_t kFirstCount = 1000;
+    ASSERT_NO_FATAL_FAILURE(plug(sensor_));
+    connect();
+    LinkWindow window(queue_, hid_);
+    FrameStream stream([this](std::uint8_t dataByte) { return sensor_.sendInput(inputReport(0, dataByte)); },
+                       kFirstCount);
+    ASSERT_TRUE(window.handleUntil([](const LinkWindow& shown) { return shown.showsReading(kFirstCount); },
+                                   kEventTimeout));
+
+    int rounds = 0;
+    int raced = 0;
+    const auto rebind = [&](bool watcherHeld) {
+        ++rounds;
+        const std::size_t unplugsBefore = window.handled(sensor::kDeviceUnplugged);
+        const std::uint32_t count = kFirstCount + static_cast<std::uint32_t>(rounds);
+        if (watcherHeld) {
+            queue_.hold(sensor::kDevicePlugged);
+            ASSERT_NO_FATAL_FAILURE(plug(other_));
+            ASSERT_TRUE(queue_.waitHeld(kEventTimeout)) << "the other device's plug was not posted";
+        }
+        sensor_.rebindDriver();
+        stream.show(count);
+        if (watcherHeld) {
+            queue_.release();
+        }
+        ASSERT_TRUE(window.handleUntil([count](const LinkWindow& shown) { return shown.showsReading(count); },
+                                       kEventTimeout))
+            << "round " << rounds << ", the sensor sending " << count << ": " << window.describe();
+        const bool sameDevice = window.handled(sensor::kDeviceUnplugged) == unplugsBefore;
+        EXPECT_TRUE(sameDevice || !watcherHeld) << "the watcher looked before the rebind was done";
+        raced += sameDevice && !watcherHeld ? 1 : 0;
+    };
+    while (raced < kRacesWanted && rounds < kMostRounds && !HasFatalFailure()) {
+        rebind(false);
+    }
+    std::printf("hid-vm: %d back-to-back unbinds and rebinds of the HID driver, %d raced the watcher\n",
+                rounds, raced);
+    ASSERT_FALSE(HasFatalFailure());
+    rebind(true);
 }
 
 // Devices pulled out while the list is being made, as a sensor, a mouse or a headset may be at

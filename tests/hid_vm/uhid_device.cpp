@@ -36,6 +36,21 @@ bool writeEvent(int uhid, const uhid_event& event) {
     return written == static_cast<ssize_t>(sizeof event);
 }
 
+// A driver's bind or unbind file takes the device's name in one write.
+void writeControl(const std::filesystem::path& control, const std::string& text) {
+    const int file = open(control.c_str(), O_WRONLY | O_CLOEXEC);
+    if (file < 0) {
+        throwSystemError(control.c_str());
+    }
+    const ssize_t written = write(file, text.data(), text.size());
+    const int error = errno;
+    close(file);
+    if (written != static_cast<ssize_t>(text.size())) {
+        errno = written < 0 ? error : EIO;
+        throwSystemError(control.c_str());
+    }
+}
+
 // Copies text into a fixed field of a packed request, leaving room for the final zero.
 void copyText(void* field, std::size_t fieldSize, const std::string& text) {
     std::memcpy(field, text.data(), std::min(text.size(), fieldSize - 1));
@@ -106,6 +121,26 @@ void UhidDevice::unplug() {
         throwSystemError("UHID_DESTROY");
     }
     plugged_ = false;
+}
+
+void UhidDevice::rebindDriver() {
+    namespace fs = std::filesystem;
+    for (const auto& device : fs::directory_iterator("/sys/bus/hid/devices")) {
+        std::ifstream uevent(device.path() / "uevent");
+        for (std::string line; std::getline(uevent, line);) {
+            if (line != "HID_PHYS=" + phys_) {
+                continue;
+            }
+            const std::string name = device.path().filename().string();
+            const fs::path driver = fs::canonical(device.path() / "driver");
+            for (const char* const action : {"unbind", "bind"}) {
+                writeControl(driver / action, name);
+            }
+            return;
+        }
+    }
+    errno = ENODEV;
+    throwSystemError("no HID device of this uhid device in /sys/bus/hid/devices");
 }
 
 // The kernel tells no event when the node is made: it is looked for.

@@ -41,6 +41,12 @@ public:
     void plug();
     void unplug();
 
+    // Unbinds the device from its HID driver and binds it again at once, as a user's
+    // `echo NAME > unbind; echo NAME > bind` does: the kernel removes the hidraw node and makes
+    // it again, under the same name and number, for the same HID device. Throws
+    // std::system_error.
+    void rebindDriver();
+
     // Whether the device's hidraw node exists (in sysfs and in /dev), by the deadline.
     bool waitListed(std::chrono::milliseconds timeout);
     // Whether its hidraw node is open, by the deadline.

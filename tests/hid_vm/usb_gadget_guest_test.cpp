@@ -184,6 +184,25 @@ void streamFrames(std::optional<FrameStream>& stream, UsbGadget& gadget, std::ui
         [&gadget](std::uint8_t dataByte) { return gadget.sendInput(std::span(&dataByte, 1), 50ms); }, count);
 }
 
+// udevd stops handling the kernel's events while it exists, so that the layer hears of no change
+// from udev.
+class UdevHeld {
+public:
+    UdevHeld() : held_(run("udevadm control --stop-exec-queue") == 0) {}
+    ~UdevHeld() {
+        if (held_) {
+            run("udevadm control --start-exec-queue");
+        }
+    }
+    UdevHeld(const UdevHeld&) = delete;
+    UdevHeld& operator=(const UdevHeld&) = delete;
+
+    bool held() const { return held_; }
+
+private:
+    const bool held_;
+};
+
 // Reports kept in flight between the gadget and the layer's reader when a stream is paced: well
 // under the 64 that a hidraw node buffers, past which the kernel drops reports.
 constexpr std::size_t kReportsInFlight = 32;
@@ -430,6 +449,31 @@ TEST_F(UsbGadgetTest, AThousandUnplugsAndReplugsLeaveNoFileThreadOrMemoryBehind)
                 "%zu KiB to %zu KiB\n",
                 kWarmUpCycles + kReplugCycles, elapsed.count(), threadCount(), openFileCount(), memory,
                 residentKibibytes());
+}
+
+// The reader hears of an unplug at once, from its node hanging up, before udev has told anyone:
+// it ends, silently, and the watcher looks again, sees the node gone and posts the unplug.
+TEST_F(UsbGadgetTest, AnUnplugIsSeenFromTheReadersHangUpBeforeUdevTellsIt) {
+    connect();
+    eventsUntilListChanged();
+    plug();
+    const DeviceHandle sensor = pluggedSensor();
+    ASSERT_TRUE(hid_.SetReadNotify(sensor, true));
+    const std::uint8_t dataByte = 0x05;
+    ASSERT_TRUE(gadget_.sendInput(std::span(&dataByte, 1)));
+    ASSERT_NO_FATAL_FAILURE(expectReport(sensor, dataByte));
+
+    const std::size_t threadsReading = threadCount();
+    {
+        const UdevHeld udev;
+        ASSERT_TRUE(udev.held());
+        unplug();
+        EXPECT_EQ(nextEvent(sensor::kDeviceUnplugged), sensor) << "the unplug waited for udev";
+        EXPECT_EQ(nextEvent(sensor::kDeviceListChanged), 0u);
+        EXPECT_TRUE(threadCountReaches(threadsReading - 1, kEventTimeout)) << "the reader did not end";
+    }
+    ASSERT_EQ(run("udevadm settle"), 0);
+    EXPECT_FALSE(queue_.next(kQuietPeriod).has_value()) << "udev's own word on the unplug changed something";
 }
 
 // Two sensors on two ports, both sending: the window reads one, and the square and DIST follow

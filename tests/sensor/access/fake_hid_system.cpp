@@ -84,6 +84,13 @@ public:
         system_.changed_.notify_all();
     }
 
+    void lookAgain() override {
+        std::lock_guard lock(system_.mutex_);
+        ++system_.lookAgains_;
+        ++system_.pendingChanges_;
+        system_.changed_.notify_all();
+    }
+
 private:
     FakeHidSystem& system_;
 };
@@ -184,6 +191,15 @@ void FakeHidSystem::detach(const std::string& path) {
     }
 }
 
+void FakeHidSystem::hangUp(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    if (Attached* const attached = findAttached(path)) {
+        attached->channel->gone = true;
+        attached->channel = std::make_shared<Channel>();
+        changed_.notify_all();
+    }
+}
+
 void FakeHidSystem::notifyChange() {
     std::lock_guard lock(mutex_);
     ++pendingChanges_;
@@ -277,6 +293,11 @@ bool FakeHidSystem::waitForOpens(const std::string& path, int count) const {
 bool FakeHidSystem::waitForEnumerations(int count) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, kDeadline, [&] { return enumerations_ >= count; });
+}
+
+int FakeHidSystem::lookAgains() const {
+    std::lock_guard lock(mutex_);
+    return lookAgains_;
 }
 
 int FakeHidSystem::enumerations() const {

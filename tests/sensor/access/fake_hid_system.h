@@ -46,6 +46,9 @@ public:
     // device, even at the path of one detached before; a detached device is gone to its readers.
     void attach(Device device);
     void detach(const std::string& path);
+    // The device's node hangs up, as when its driver is unbound and bound again: whoever has it
+    // open finds it gone, and it stays attached as the same instance, to be opened again.
+    void hangUp(const std::string& path);
     // Wakes the watcher once, as the system's change event does.
     void notifyChange();
     void plug(Device device);
@@ -73,6 +76,8 @@ public:
     // Waits up to kDeadline until `count` enumerations have ended; true when they have.
     bool waitForEnumerations(int count) const;
     int enumerations() const;
+    // How often the layer asked its notifier to look again.
+    int lookAgains() const;
 
 private:
     class Backend;
@@ -106,6 +111,7 @@ private:
     int instances_ = 0;
     bool watching_ = false;
     int pendingChanges_ = 0;
+    int lookAgains_ = 0;
 };
 
 } // namespace sensor::testing

@@ -539,6 +539,41 @@ TEST_F(SystemHidAccessTest, ADeviceThatGoesEndsItsReaderSilently) {
     EXPECT_EQ(diagnostics.str(), "");
 }
 
+// The node hangs up while the device stays listed as the same instance, its driver unbound and
+// bound again at once, before the watcher looked; nothing else tells the layer. The reader that
+// ended makes the watcher look, which offers the device to the window again with a device list
+// change; the window's SetReadNotify opens it again, and its reports come under the same handle.
+TEST_F(SystemHidAccessTest, AReaderWhoseNodeHangsUpWhileItStaysListedIsOfferedAgainAndReadAgain) {
+    system.attach(kSensor);
+    connect(2);
+    const DeviceHandle sensor = sensorHandle();
+    ASSERT_TRUE(hid.SetReadNotify(sensor, true));
+    ReportBuffer buffer = untouchedBuffer();
+    for (const std::uint8_t dataByte : {0x21, 0x32}) {
+        const std::size_t from = window.events().size();
+        system.send(kSensor.path, {dataByte});
+        ASSERT_TRUE(window.waitForEvent(reportReady(sensor), from));
+        ASSERT_TRUE(hid.Read(sensor, buffer));
+        EXPECT_EQ(buffer[1], dataByte);
+        if (dataByte == 0x21) {
+            const std::size_t hungUp = window.events().size();
+            system.hangUp(kSensor.path);
+            ASSERT_EQ(eventsAfter(hungUp, 1), std::vector{listChanged()})
+                << "the device stays, unplugged by none";
+            EXPECT_GE(system.lookAgains(), 1) << "the watcher was woken by the reader";
+            ASSERT_TRUE(hid.SetReadNotify(sensor, true));
+            EXPECT_EQ(system.opens(kSensor.path), 2) << "the window opened it again";
+        }
+    }
+    EXPECT_EQ(sensorHandle(), sensor);
+    const int enumerations = system.enumerations();
+    system.notifyChange();
+    ASSERT_TRUE(system.waitForEnumerations(enumerations + 1));
+    hid.Disconnect();
+    EXPECT_EQ(window.events().size(), 2u + 2u + 1u) << "no list change but the one that offered it again";
+    EXPECT_EQ(diagnostics.str(), "");
+}
+
 const fairezr::Failure<OpenFailure> kPermissionDenied{OpenFailure::AccessDenied, "Permission denied"};
 
 TEST_F(SystemHidAccessTest, ADeviceThatCannotBeOpenedIsReportedOnceOnOneLine) {
