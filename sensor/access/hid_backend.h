@@ -29,6 +29,7 @@ struct HidDeviceInfo {
 enum class OpenFailure {
     Failed,
     AccessDenied, // the user may not open it (EACCES, EPERM)
+    Gone,         // it is no longer there: an ordinary unplug, which is nobody's fault
 };
 
 // A report that a read copied: its size, and whether the read waited for it (none was waiting

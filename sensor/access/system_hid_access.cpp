@@ -249,7 +249,8 @@ ReadNotifyResult SystemHidAccess::startReading(DeviceHandle device, const std::s
             if (table_.attachedPath(device)) {
                 unopened_.insert(device);
             }
-            first = table_.noteOpenFailure(device);
+            // A device that went is an ordinary unplug, told by its unplugged event alone.
+            first = failure.kind != OpenFailure::Gone && table_.noteOpenFailure(device);
         }
         if (first) {
             diagnostics_.line(openFailureMessage(path, failure, backend_->accessDeniedAdvice()));

@@ -35,7 +35,7 @@ namespace sensor {
 //   device that hangs up before its first report is opened again ever less often.
 //
 // Diagnostics (a device that cannot be opened, reading that keeps failing) are single lines,
-// all through one stream; a device pulled out prints nothing.
+// all through one stream; a device pulled out, at whatever moment, prints nothing.
 class SystemHidAccess final : public HidAccess {
 public:
     // On `backend`; diagnostics go to standard error, as the program's do.

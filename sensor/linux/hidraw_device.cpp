@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <system_error>
@@ -23,32 +24,60 @@ ReadResult failed(int error) {
     return noReport(NoReport::Failed, errorText(error));
 }
 
+OpenFailure openFailureOf(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return OpenFailure::AccessDenied;
+    // The node is gone, or going: its device was pulled out or its driver unbound.
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return OpenFailure::Gone;
+    default:
+        return OpenFailure::Failed;
+    }
+}
+
 } // namespace
 
+// The report descriptor is read at once, while the node is open: a device that goes meanwhile
+// takes its sysfs folder with it, and is then gone rather than of an unknown descriptor.
 OpenResult HidrawDevice::open(const std::string& path) {
     // Read only: the layer never writes to a device.
     const int node = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (node < 0) {
         const int error = errno;
-        return fairezr::Failure<OpenFailure>{error == EACCES || error == EPERM ? OpenFailure::AccessDenied
-                                                                               : OpenFailure::Failed,
-                                             errorText(error)};
+        return fairezr::Failure<OpenFailure>{openFailureOf(error), errorText(error)};
     }
-    return adopt(node, path);
+    fairezr::Result<std::vector<std::uint8_t>> descriptor = readHidrawReportDescriptor(path);
+    if (const std::optional<std::string> file = hidrawReportDescriptorFile(path);
+        !descriptor && file && !std::filesystem::exists(*file)) {
+        close(node);
+        return fairezr::Failure<OpenFailure>{OpenFailure::Gone, descriptor.failure().reason};
+    }
+    return make(node, path, std::move(descriptor));
 }
 
 OpenResult HidrawDevice::adopt(int node, std::string path) {
+    return make(node, std::move(path), std::nullopt);
+}
+
+OpenResult HidrawDevice::make(int node, std::string path,
+                              std::optional<fairezr::Result<std::vector<std::uint8_t>>> descriptor) {
     const int interruption = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (interruption < 0) {
         const int error = errno;
         close(node);
         return fairezr::Failure<OpenFailure>{OpenFailure::Failed, "eventfd: " + errorText(error)};
     }
-    return OpenResult(std::unique_ptr<HidDevice>(new HidrawDevice(node, interruption, std::move(path))));
+    return OpenResult(std::unique_ptr<HidDevice>(
+        new HidrawDevice(node, interruption, std::move(path), std::move(descriptor))));
 }
 
-HidrawDevice::HidrawDevice(int node, int interruption, std::string path)
-    : node_(node), interruption_(interruption), path_(std::move(path)) {}
+HidrawDevice::HidrawDevice(int node, int interruption, std::string path,
+                           std::optional<fairezr::Result<std::vector<std::uint8_t>>> descriptor)
+    : node_(node), interruption_(interruption), path_(std::move(path)), descriptor_(std::move(descriptor)) {}
 
 HidrawDevice::~HidrawDevice() {
     close(interruption_);
@@ -104,7 +133,7 @@ void HidrawDevice::interrupt() {
 
 // From sysfs: it asks nothing of the device.
 fairezr::Result<std::vector<std::uint8_t>> HidrawDevice::reportDescriptor() {
-    return readHidrawReportDescriptor(path_);
+    return descriptor_ ? *descriptor_ : readHidrawReportDescriptor(path_);
 }
 
 } // namespace sensor

@@ -3,6 +3,7 @@
 #include "sensor/access/hid_backend.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace sensor {
@@ -13,7 +14,8 @@ namespace sensor {
 // sat through: an interrupted poll() or read() is simply made again.
 class HidrawDevice final : public HidDevice {
 public:
-    // Opens the node at `path` for reading, or fails with the system's reason.
+    // Opens the node at `path` for reading, or fails with the system's reason; a node that is
+    // not there, or goes as it is opened, is Gone.
     static OpenResult open(const std::string& path);
 
     // Takes over `node`, an open descriptor that poll() and read() serve as they serve a hidraw
@@ -30,11 +32,16 @@ public:
     fairezr::Result<std::vector<std::uint8_t>> reportDescriptor() override;
 
 private:
-    HidrawDevice(int node, int interruption, std::string path);
+    // `descriptor`: the one read as the node was opened; none to read it when asked.
+    static OpenResult make(int node, std::string path,
+                           std::optional<fairezr::Result<std::vector<std::uint8_t>>> descriptor);
+    HidrawDevice(int node, int interruption, std::string path,
+                 std::optional<fairezr::Result<std::vector<std::uint8_t>>> descriptor);
 
     const int node_;
     const int interruption_;
     const std::string path_;
+    const std::optional<fairezr::Result<std::vector<std::uint8_t>>> descriptor_;
 };
 
 } // namespace sensor

@@ -350,6 +350,53 @@ TEST_F(HidLayerInGuest, BackToBackUnbindAndRebindNeverEndsReading) {
     rebind(true);
 }
 
+// The sensor pulled out at any moment of the window's opening it, again and again: whether the
+// open finds it gone, opens it as it goes (its report descriptor gone from sysfs) or opens it
+// before it goes, nothing is printed (the fixture checks) and the unplug comes.
+TEST_F(HidLayerInGuest, AnUnplugAtAnyMomentOfTheOpeningPrintsNothing) {
+    constexpr int kRounds = 100;
+    const auto takeUntil = [this](std::uint32_t code, DeviceHandle device) {
+        while (const auto message = queue_.next(kEventTimeout)) {
+            if (isEvent(*message, code) && (device == 0 || message->lParam == device)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    connect();
+    eventsUntilListChanged();
+    int foundOpen = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        ASSERT_NO_FATAL_FAILURE(plug(sensor_));
+        ASSERT_TRUE(takeUntil(sensor::kDevicePlugged, 0));
+        ASSERT_TRUE(takeUntil(sensor::kDeviceListChanged, 0));
+        const DeviceHandle sensor = sensorHandle();
+        ASSERT_NE(sensor, 0u);
+        // Every other round the window opens it at once, else from 0 to about 1 ms after it
+        // starts to be pulled out.
+        std::atomic<bool> pulling = false;
+        std::thread puller([this, &pulling] {
+            pulling = true;
+            sensor_.unplug();
+        });
+        if (round % 2 == 1) {
+            while (!pulling) {
+            }
+            const auto until =
+                std::chrono::steady_clock::now() + std::chrono::microseconds(round / 2 % 20 * 50);
+            while (std::chrono::steady_clock::now() < until) {
+            }
+        }
+        foundOpen += hid_.SetReadNotify(sensor, true) ? 1 : 0;
+        puller.join();
+        ASSERT_TRUE(takeUntil(sensor::kDeviceUnplugged, sensor));
+        ASSERT_TRUE(takeUntil(sensor::kDeviceListChanged, 0));
+    }
+    std::printf("hid-vm: %d unplugs while the window opened the sensor, %d of them once it was open\n",
+                kRounds, foundOpen);
+}
+
 // Devices pulled out while the list is being made, as a sensor, a mouse or a headset may be at
 // any moment: each listing holds whole entries of the devices there, and none of those going
 // breaks it. The backend's listing is called straight, as the watcher calls it, while four

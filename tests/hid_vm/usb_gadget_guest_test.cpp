@@ -476,6 +476,24 @@ TEST_F(UsbGadgetTest, AnUnplugIsSeenFromTheReadersHangUpBeforeUdevTellsIt) {
     EXPECT_FALSE(queue_.next(kQuietPeriod).has_value()) << "udev's own word on the unplug changed something";
 }
 
+// The sensor pulled out between the plug and the list change that makes the window open it, the
+// layer not knowing yet (udev holds the unplug back): the open fails, and says nothing, as for
+// any ordinary unplug; the unplug follows once udev tells it.
+TEST_F(UsbGadgetTest, AnUnplugJustBeforeTheWindowOpensTheSensorPrintsNothing) {
+    connect();
+    eventsUntilListChanged();
+    plug();
+    const DeviceHandle sensor = pluggedSensor();
+    {
+        const UdevHeld udev;
+        ASSERT_TRUE(udev.held());
+        unplug();
+        EXPECT_FALSE(hid_.SetReadNotify(sensor, true)) << "the sensor is gone";
+    }
+    EXPECT_EQ(nextEvent(sensor::kDeviceUnplugged), sensor);
+    EXPECT_EQ(nextEvent(sensor::kDeviceListChanged), 0u);
+}
+
 // Two sensors on two ports, both sending: the window reads one, and the square and DIST follow
 // that one. Pulling the one not read changes neither; pulling the one read is shown as its
 // unplug and the other's plug, and DIST follows the other's count from then on.

@@ -131,7 +131,7 @@ public:
         std::lock_guard lock(system_.mutex_);
         const Attached* const found = system_.findAttached(path);
         if (found == nullptr) {
-            return fairezr::Failure<OpenFailure>{OpenFailure::Failed, "No such device"};
+            return fairezr::Failure<OpenFailure>{OpenFailure::Gone, "No such device"};
         }
         if (found->device.openFailure) {
             return *found->device.openFailure;

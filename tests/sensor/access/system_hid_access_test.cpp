@@ -574,6 +574,20 @@ TEST_F(SystemHidAccessTest, AReaderWhoseNodeHangsUpWhileItStaysListedIsOfferedAg
     EXPECT_EQ(diagnostics.str(), "");
 }
 
+// Pulled out just as the window opens it, before the watcher has looked: the open finds it gone,
+// which is no fault, and says nothing; the unplug follows.
+TEST_F(SystemHidAccessTest, ADeviceThatGoesAsTheWindowOpensItPrintsNothing) {
+    system.attach(kSensor);
+    connect(2);
+    const DeviceHandle sensor = sensorHandle();
+    system.detach(kSensor.path);
+    EXPECT_FALSE(hid.SetReadNotify(sensor, true));
+    system.notifyChange();
+    ASSERT_TRUE(window.waitForEvent(unplugged(sensor)));
+    hid.Disconnect();
+    EXPECT_EQ(diagnostics.str(), "");
+}
+
 const fairezr::Failure<OpenFailure> kPermissionDenied{OpenFailure::AccessDenied, "Permission denied"};
 
 TEST_F(SystemHidAccessTest, ADeviceThatCannotBeOpenedIsReportedOnceOnOneLine) {
@@ -618,7 +632,7 @@ TEST(OpenFailureMessage, NamesTheSystemsReasonAndTheAdviceOnlyForADeniedAccess) 
          {OpenFailure::Failed, "Device or resource busy"},
          "install the rule",
          "fairezr: cannot open the HID device /dev/hidraw3: Device or resource busy"},
-        {"gone",
+        {"a missing node",
          {OpenFailure::Failed, "No such file or directory"},
          "install the rule",
          "fairezr: cannot open the HID device /dev/hidraw3: No such file or directory"},

@@ -112,11 +112,11 @@ TEST_F(HidrawDeviceTest, SignalsToTheReadingThreadDoNotEndTheRead) {
     sigaction(SIGUSR1, &previous, nullptr);
 }
 
-TEST(HidrawDeviceOpen, AMissingNodeFailsWithTheSystemsReason) {
+TEST(HidrawDeviceOpen, AMissingNodeIsGoneWithTheSystemsReason) {
     const OpenResult opened = HidrawDevice::open("/dev/hidraw4242");
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.failure().reason, "No such file or directory");
-    EXPECT_EQ(opened.failure().kind, OpenFailure::Failed);
+    EXPECT_EQ(opened.failure().kind, OpenFailure::Gone);
 }
 
 } // namespace
