@@ -23,7 +23,14 @@ public:
         }
     }
 
+    // At each report: cheap while nothing failed.
     void ended() {
+        if (!failing_) {
+            return;
+        }
+        if (told_) {
+            listener_.recovered();
+        }
         failing_ = false;
         told_ = false;
     }

@@ -48,6 +48,8 @@ public:
         // Once per run of failures that has lasted kFailureReportDelay, with the last reason;
         // the reader goes on trying.
         std::function<void(const std::string&)> failing;
+        // The first report after failing() was told.
+        std::function<void()> recovered;
         // The device is gone (its node hung up): the thread ends after this.
         std::function<void()> ended;
     };

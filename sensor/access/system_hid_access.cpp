@@ -74,6 +74,7 @@ void SystemHidAccess::Disconnect() {
         }
         readers_.clear();
         unopened_.clear();
+        failing_.clear();
         offered_.clear();
         hangUps_.clear();
         table_.detachAll();
@@ -127,6 +128,9 @@ ReadNotifyResult SystemHidAccess::SetReadNotify(DeviceHandle device, bool notify
         const auto reader = readers_.find(device);
         if (reader != readers_.end()) {
             if (notify && reader->second->running()) {
+                if (failing_.contains(device)) {
+                    return fairezr::Failure<NotRead>{NotRead::Failing, "its reads keep failing"};
+                }
                 return {};
             }
             // Switched off, or ended as its device hung up: this one is finished.
@@ -142,7 +146,12 @@ ReadNotifyResult SystemHidAccess::SetReadNotify(DeviceHandle device, bool notify
             hangUps_.erase(device);
         }
     }
-    previous.reset();
+    if (previous) {
+        previous.reset();
+        // Once its thread has ended, which may have told of failures until then.
+        std::lock_guard lock(mutex_);
+        failing_.erase(device);
+    }
     if (!notify) {
         return {};
     }
@@ -181,6 +190,7 @@ void SystemHidAccess::publish(const std::vector<HidDeviceInfo>& attached, ListCh
     // Their last reports were dropped with the device: no input report ready follows the unplug.
     stopAll(goneReaders);
     {
+        // Once their threads have ended, which may have told of failures until then.
         std::lock_guard lock(mutex_);
         for (const DeviceHandle device : changes.unplugged) {
             forget(device);
@@ -201,6 +211,7 @@ void SystemHidAccess::publish(const std::vector<HidDeviceInfo>& attached, ListCh
 // With mutex_ held: what the layer kept of a device's reading, but its reader.
 void SystemHidAccess::forget(DeviceHandle device) {
     unopened_.erase(device);
+    failing_.erase(device);
     offered_.erase(device);
     hangUps_.erase(device);
 }
@@ -280,9 +291,22 @@ std::unique_ptr<DeviceReader> SystemHidAccess::makeReader(DeviceHandle device, c
     DeviceReader::Listener listener{
         .report = [this, device](const InputReport& report) { queueReport(device, report); },
         .failing =
-            [this, path](const std::string& reason) {
+            [this, device, path](const std::string& reason) {
                 diagnostics_.line("fairezr: reading the HID device " + path + " fails (" + reason +
                                   "); trying again until it works or is pulled out");
+                {
+                    std::lock_guard lock(mutex_);
+                    failing_.insert(device);
+                }
+                tellReadingChanged();
+            },
+        .recovered =
+            [this, device] {
+                {
+                    std::lock_guard lock(mutex_);
+                    failing_.erase(device);
+                }
+                tellReadingChanged();
             },
         // The watcher learns of the hang-up before the system may tell it.
         .ended = [this] { notifier_->lookAgain(); },

@@ -32,7 +32,8 @@ namespace sensor {
 // - a reader whose node hung up ends, and makes the watcher look at once: a device gone is
 //   unplugged, even before the system tells it; one still there (its driver unbound and bound
 //   again, the same node made anew) is offered to the window again, which opens it again. A
-//   device that hangs up before its first report is opened again ever less often.
+//   device that hangs up before its first report is opened again ever less often;
+// - reads that keep failing are told, and so is their end.
 //
 // Diagnostics (a device that cannot be opened, reading that keeps failing) are single lines,
 // all through one stream; a device pulled out, at whatever moment, prints nothing.
@@ -98,6 +99,7 @@ private:
     // A reader whose device hung up stays here, ended, until SetReadNotify() replaces it.
     std::map<DeviceHandle, std::unique_ptr<DeviceReader>> readers_;
     std::set<DeviceHandle> unopened_;     // read notification on, but the device could not be opened
+    std::set<DeviceHandle> failing_;      // its reads have kept failing, as the window was told
     std::set<DeviceHandle> offered_;      // its reader ended while it stayed attached, as the window was told
     std::map<DeviceHandle, int> hangUps_; // readers in a row that ended before any report
 };

@@ -506,15 +506,23 @@ TEST_F(SystemHidAccessTest, ADeviceThatKeepsFailingIsToldOnceAndReadAgainWhenItR
     const DeviceHandle sensor = sensorHandle();
     ASSERT_TRUE(hid.SetReadNotify(sensor, true));
 
+    std::size_t from = window.events().size();
     system.failReads(kSensor.path, "Input/output error", -1);
     ASSERT_TRUE(system.waitForOpens(kSensor.path, 6)) << "closed and opened again, ever less often";
     ASSERT_TRUE(waitForDiagnostics(1));
+    ASSERT_TRUE(window.waitForEvent(listChanged(), from)) << "the window is told that it is not read";
+    const ReadNotifyResult failing = hid.SetReadNotify(sensor, true);
+    ASSERT_FALSE(failing);
+    EXPECT_EQ(failing.failure().kind, NotRead::Failing);
+    from = window.events().size();
     system.stopFailing(kSensor.path);
     system.send(kSensor.path, {0x21});
     ASSERT_TRUE(window.waitForEvent(reportReady(sensor)));
     ReportBuffer buffer = untouchedBuffer();
     ASSERT_TRUE(hid.Read(sensor, buffer));
     EXPECT_EQ(buffer, bufferHolding({0x00, 0x21}));
+    EXPECT_TRUE(window.waitForEvent(listChanged(), from)) << "the window is told that it is read again";
+    EXPECT_TRUE(hid.SetReadNotify(sensor, true));
 
     hid.Disconnect();
     EXPECT_THAT(diagnostics.lines(),
