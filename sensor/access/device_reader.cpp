@@ -6,7 +6,8 @@
 
 namespace sensor {
 
-// The failures since the last report, told once when they outlast kFailureReportDelay.
+// The failures since the last report: the failing() told once when they outlast
+// kFailureReportDelay, the reopened() once at the first reopening.
 class DeviceReader::FailureRun {
 public:
     explicit FailureRun(const Listener& listener) : listener_(listener) {}
@@ -17,9 +18,17 @@ public:
             failing_ = true;
             start_ = now;
         }
-        if (!told_ && now - start_ >= kFailureReportDelay) {
+        lastReason_ = reason;
+        if (!toldFailing_ && now - start_ >= kFailureReportDelay) {
             listener_.failing(reason);
-            told_ = true;
+            toldFailing_ = true;
+        }
+    }
+
+    void reopened() {
+        if (!toldReopened_) {
+            listener_.reopened(lastReason_);
+            toldReopened_ = true;
         }
     }
 
@@ -28,18 +37,21 @@ public:
         if (!failing_) {
             return;
         }
-        if (told_) {
+        if (toldFailing_) {
             listener_.recovered();
         }
         failing_ = false;
-        told_ = false;
+        toldFailing_ = false;
+        toldReopened_ = false;
     }
 
 private:
     const Listener& listener_;
     bool failing_ = false;
     std::chrono::steady_clock::time_point start_{};
-    bool told_ = false;
+    std::string lastReason_;
+    bool toldFailing_ = false;
+    bool toldReopened_ = false;
 };
 
 DeviceReader::DeviceReader(std::unique_ptr<HidDevice> device, Opener reopen, ReportFraming framing,
@@ -75,6 +87,7 @@ void DeviceReader::run(std::unique_ptr<HidDevice> device) {
     const std::size_t idRoom = framing_ == ReportFraming::DataOnly ? 1 : 0;
     FailureRun failures(listener_);
     int failedReads = 0;
+    bool reopenedInRun = false;
     std::chrono::milliseconds backOff = kFirstBackOff;
     std::chrono::steady_clock::time_point previousReport;
     if (holdOff_.count() > 0 && waitForStop(holdOff_)) {
@@ -103,6 +116,7 @@ void DeviceReader::run(std::unique_ptr<HidDevice> device) {
         if (result) {
             failures.ended();
             failedReads = 0;
+            reopenedInRun = false;
             backOff = kFirstBackOff;
             report.size = idRoom + std::min(result->size, room.size());
             listener_.report(report);
@@ -119,8 +133,17 @@ void DeviceReader::run(std::unique_ptr<HidDevice> device) {
             failures.failed(result.failure().reason);
             if (++failedReads == kReadsBeforeReopening) {
                 failedReads = 0;
-                adopt(nullptr);
-                device.reset();
+                if (reopenedInRun) {
+                    // Opened again already, to no avail: closed, then opened ever less often.
+                    adopt(nullptr);
+                    device.reset();
+                    continue;
+                }
+                reopenedInRun = true;
+                device = reopenAtOnce(std::move(device), failures);
+                if (device && !adopt(device.get())) {
+                    break;
+                }
             }
         } else if (result.failure().kind == NoReport::Gone) {
             running_ = false;
@@ -133,6 +156,23 @@ void DeviceReader::run(std::unique_ptr<HidDevice> device) {
         }
     }
     adopt(nullptr);
+}
+
+// The first time in a run of failures: the new one is opened while the old is still open, so that
+// no report the sensor sends from now on is lost between the two; those that the old one held are.
+std::unique_ptr<HidDevice> DeviceReader::reopenAtOnce(std::unique_ptr<HidDevice> failing,
+                                                      FailureRun& failures) {
+    OpenResult reopened = reopen_();
+    if (!adopt(nullptr)) {
+        return nullptr;
+    }
+    failing.reset();
+    failures.reopened();
+    if (!reopened) {
+        failures.failed(reopened.failure().reason);
+        return nullptr;
+    }
+    return std::move(reopened).value();
 }
 
 bool DeviceReader::adopt(HidDevice* device) {

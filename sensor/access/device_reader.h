@@ -22,9 +22,10 @@ enum class ReportFraming {
 
 // Reads the input reports of one open device on a thread of its own, until it is stopped or
 // the device is gone. The thread owns the device: it alone reads it, closes it and opens it
-// again. A failed read is tried again at once; a device that keeps failing is closed and
-// opened again, ever less often, up to once every kLongestBackOff. The listener is called on
-// that thread.
+// again. A failed read is tried again at once; after kReadsBeforeReopening failures in a row
+// the device is opened again, the new one before the old is closed, so that the system keeps
+// what the sensor sends meanwhile; a device that cannot be opened again is tried ever less
+// often, up to once every kLongestBackOff. The listener is called on that thread.
 //
 // A device that sends fast is read in gulps. After a report the reader had to wait for, when
 // the report before came less than kRest earlier, the reader rests kRest; it then takes the
@@ -50,6 +51,9 @@ public:
         std::function<void(const std::string&)> failing;
         // The first report after failing() was told.
         std::function<void()> recovered;
+        // Once per run of failures, once the device was opened again (or could not be), with the
+        // last reason: the reports that the old one held are lost.
+        std::function<void(const std::string&)> reopened;
         // The device is gone (its node hung up): the thread ends after this.
         std::function<void()> ended;
     };
@@ -77,6 +81,8 @@ private:
     class FailureRun;
 
     void run(std::unique_ptr<HidDevice> device);
+    // After the failed reads: the device opened anew, or none when it cannot be.
+    std::unique_ptr<HidDevice> reopenAtOnce(std::unique_ptr<HidDevice> failing, FailureRun& failures);
     // Makes the device the one that requestStop() interrupts; false, once stopping.
     bool adopt(HidDevice* device);
     // Waits the time given, or less when asked to stop; true when asked.

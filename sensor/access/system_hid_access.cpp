@@ -308,6 +308,12 @@ std::unique_ptr<DeviceReader> SystemHidAccess::makeReader(DeviceHandle device, c
                 }
                 tellReadingChanged();
             },
+        .reopened =
+            [this, path](const std::string& reason) {
+                diagnostics_.line("fairezr: reading the HID device " + path + " failed " +
+                                  std::to_string(DeviceReader::kReadsBeforeReopening) + " times in a row (" +
+                                  reason + "): it is opened anew, and the reports it held are lost");
+            },
         // The watcher learns of the hang-up before the system may tell it.
         .ended = [this] { notifier_->lookAgain(); },
     };

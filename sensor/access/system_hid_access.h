@@ -35,8 +35,9 @@ namespace sensor {
 //   device that hangs up before its first report is opened again ever less often;
 // - reads that keep failing are told, and so is their end.
 //
-// Diagnostics (a device that cannot be opened, reading that keeps failing) are single lines,
-// all through one stream; a device pulled out, at whatever moment, prints nothing.
+// Diagnostics (a device that cannot be opened, reading that keeps failing, a device opened
+// again after failed reads) are single lines, all through one stream; a device pulled out, at
+// whatever moment, prints nothing.
 class SystemHidAccess final : public HidAccess {
 public:
     // On `backend`; diagnostics go to standard error, as the program's do.

@@ -23,6 +23,14 @@ std::size_t threadCount() {
     return entriesIn("/proc/self/task");
 }
 
+std::set<pid_t> threadIds() {
+    std::set<pid_t> threads;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        threads.insert(static_cast<pid_t>(std::stoi(task.path().filename().string())));
+    }
+    return threads;
+}
+
 std::size_t openFileCount() {
     return entriesIn("/proc/self/fd");
 }
@@ -70,7 +78,10 @@ std::vector<std::uint8_t> inputReport(std::uint8_t reportId, std::uint8_t dataBy
     return {reportId, dataByte};
 }
 
-GuestLayerTest::GuestLayerTest() : hid_(std::make_unique<sensor::HidrawBackend>(), diagnostics_) {}
+GuestLayerTest::GuestLayerTest() : GuestLayerTest(std::make_unique<sensor::HidrawBackend>()) {}
+
+GuestLayerTest::GuestLayerTest(std::unique_ptr<sensor::HidBackend> backend)
+    : hid_(std::move(backend), diagnostics_) {}
 
 void GuestLayerTest::TearDown() {
     if (!threadsBeforeConnect_) {
@@ -82,7 +93,7 @@ void GuestLayerTest::TearDown() {
         << "Disconnect left " << threadCount() - *threadsBeforeConnect_ << " threads running";
     std::this_thread::sleep_for(kQuietPeriod);
     EXPECT_EQ(queue_.postedCount(), postedAtDisconnect) << "a message was posted after Disconnect";
-    EXPECT_EQ(diagnostics_.str(), "") << "the layer printed";
+    EXPECT_EQ(diagnostics_.str(), expectedDiagnostics_) << "the layer printed";
 }
 
 void GuestLayerTest::connect() {

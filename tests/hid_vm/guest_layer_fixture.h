@@ -11,8 +11,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
+#include <set>
 #include <span>
+#include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace hid_vm {
@@ -36,6 +40,9 @@ std::size_t threadCount();
 std::size_t openFileCount();
 std::size_t residentKibibytes();
 
+// The IDs of the process's threads now.
+std::set<pid_t> threadIds();
+
 // Whether the process comes down to `count` threads by the deadline: threads end a little
 // after they are told to.
 bool threadCountReaches(std::size_t count, std::chrono::milliseconds timeout);
@@ -49,10 +56,13 @@ std::vector<std::uint8_t> inputReport(std::uint8_t reportId, std::uint8_t dataBy
 
 // The project's HID layer, with the test's queue for its application window. Every test
 // ends with the layer disconnected, every thread it started ended, no message posted after
-// that, and no line of diagnostics: an unplug, however abrupt, prints nothing.
+// that, and no line of diagnostics but those the test expects: an unplug, however abrupt,
+// prints nothing.
 class GuestLayerTest : public ::testing::Test {
 protected:
+    // On the system's backend.
     GuestLayerTest();
+    explicit GuestLayerTest(std::unique_ptr<sensor::HidBackend> backend);
     void TearDown() override;
 
     void connect();
@@ -81,6 +91,7 @@ protected:
     sensor::testing::SynchronisedStream diagnostics_;
     sensor::SystemHidAccess hid_;
     std::optional<std::size_t> threadsBeforeConnect_;
+    std::string expectedDiagnostics_; // what the layer is to print, whole lines
 
 private:
     void expectFrameRead(sensor::DeviceHandle handle, std::uint8_t reportId);

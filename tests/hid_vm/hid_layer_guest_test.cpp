@@ -9,11 +9,13 @@
 #include "tests/hid_vm/guest_layer_fixture.h"
 #include "tests/hid_vm/link_window.h"
 #include "tests/hid_vm/uhid_device.h"
+#include "tests/hid_vm/unreadable_first_open_backend.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <gmock/gmock.h>
@@ -21,8 +23,11 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace hid_vm {
@@ -84,6 +89,8 @@ private:
 
 class HidLayerInGuest : public GuestLayerTest {
 protected:
+    using GuestLayerTest::GuestLayerTest;
+
     static void plug(UhidDevice& device) {
         device.plug();
         ASSERT_TRUE(device.waitListed(kKernelTimeout)) << "the uhid device got no hidraw node";
@@ -395,6 +402,70 @@ TEST_F(HidLayerInGuest, AnUnplugAtAnyMomentOfTheOpeningPrintsNothing) {
     }
     std::printf("hid-vm: %d unplugs while the window opened the sensor, %d of them once it was open\n",
                 kRounds, foundOpen);
+}
+
+// A handler installed without SA_RESTART makes the reader's poll() fail with EINTR at every
+// signal. While the sensor is silent no report comes between them, so a reader that took them
+// for failures would open the node again and say so. It sits them through, past the time after
+// which failures are told, and reads what comes next.
+TEST_F(HidLayerInGuest, SignalsToTheReaderOfASilentSensorChangeNothing) {
+    constexpr int kSignals = 600; // 2 ms apart: longer than DeviceReader::kFailureReportDelay
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+    const std::set<pid_t> testThreads = threadIds();
+    ASSERT_NO_FATAL_FAILURE(plug(sensor_));
+    connect();
+    eventsUntilListChanged();
+    const DeviceHandle sensor = sensorHandle();
+    ASSERT_NO_FATAL_FAILURE(startReading(sensor_, sensor));
+    std::vector<pid_t> layerThreads;
+    for (const pid_t thread : threadIds()) {
+        if (!testThreads.contains(thread)) {
+            layerThreads.push_back(thread);
+        }
+    }
+    ASSERT_GE(layerThreads.size(), 2u) << "the watcher and the reader";
+    for (int signal = 0; signal < kSignals; ++signal) {
+        for (const pid_t thread : layerThreads) {
+            syscall(SYS_tgkill, getpid(), thread, SIGUSR1);
+        }
+        std::this_thread::sleep_for(2ms);
+    }
+    expectFrameReadBack(sensor_, sensor, 0);
+    sigaction(SIGUSR1, &previous, nullptr);
+}
+
+class HidLayerOnAnUnreadableNode : public HidLayerInGuest {
+protected:
+    HidLayerOnAnUnreadableNode()
+        : HidLayerInGuest(
+              std::make_unique<UnreadableFirstOpenBackend>(std::make_unique<sensor::HidrawBackend>())) {}
+};
+
+// A node that cannot be read through: after three failed reads the reader opens the device
+// again, the new node before the old is closed, says so once, and reads on: every report sent
+// from then on arrives, and the window is not told of a failure that lasted no time.
+TEST_F(HidLayerOnAnUnreadableNode, ReadsThatFailOpenTheNodeAgainAndSaySoOnce) {
+    ASSERT_NO_FATAL_FAILURE(plug(sensor_));
+    connect();
+    eventsUntilListChanged();
+    const DeviceHandle sensor = sensorHandle();
+    ASSERT_TRUE(hid_.SetReadNotify(sensor, true));
+    const auto deadline = std::chrono::steady_clock::now() + kEventTimeout;
+    while (diagnostics_.lines().empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_EQ(diagnostics_.lines().size(), 1u) << "the reader did not open the node again";
+    expectedDiagnostics_ = diagnostics_.str();
+    EXPECT_THAT(expectedDiagnostics_,
+                ::testing::MatchesRegex("fairezr: reading the HID device /dev/hidraw[0-9]+ "
+                                        "failed 3 times in a row \\(injected read "
+                                        "failure\\): it is opened anew, and the reports it "
+                                        "held are lost\n"));
+    expectFrameReadBack(sensor_, sensor, 0);
+    EXPECT_TRUE(hid_.SetReadNotify(sensor, true)) << "it is read";
 }
 
 // Devices pulled out while the list is being made, as a sensor, a mouse or a headset may be at

@@ -497,7 +497,11 @@ TEST_F(SystemHidAccessTest, AFailedReadIsTriedAgainAndADeviceThatKeepsFailingIsO
     }
     EXPECT_EQ(window.events().size(), 2u + std::size(cases)) << "no event but the reports";
     hid.Disconnect();
-    EXPECT_EQ(diagnostics.str(), "");
+    // Once for each run of failures that opened the device again: what it held was lost.
+    const std::string reopened =
+        "fairezr: reading the HID device /dev/hidraw0 failed 3 times in a row "
+        "(Interrupted system call): it is opened anew, and the reports it held are lost";
+    EXPECT_THAT(diagnostics.lines(), ElementsAre(reopened, reopened));
 }
 
 TEST_F(SystemHidAccessTest, ADeviceThatKeepsFailingIsToldOnceAndReadAgainWhenItRecovers) {
@@ -509,7 +513,7 @@ TEST_F(SystemHidAccessTest, ADeviceThatKeepsFailingIsToldOnceAndReadAgainWhenItR
     std::size_t from = window.events().size();
     system.failReads(kSensor.path, "Input/output error", -1);
     ASSERT_TRUE(system.waitForOpens(kSensor.path, 6)) << "closed and opened again, ever less often";
-    ASSERT_TRUE(waitForDiagnostics(1));
+    ASSERT_TRUE(waitForDiagnostics(2));
     ASSERT_TRUE(window.waitForEvent(listChanged(), from)) << "the window is told that it is not read";
     const ReadNotifyResult failing = hid.SetReadNotify(sensor, true);
     ASSERT_FALSE(failing);
@@ -525,9 +529,12 @@ TEST_F(SystemHidAccessTest, ADeviceThatKeepsFailingIsToldOnceAndReadAgainWhenItR
     EXPECT_TRUE(hid.SetReadNotify(sensor, true));
 
     hid.Disconnect();
-    EXPECT_THAT(diagnostics.lines(),
-                ElementsAre("fairezr: reading the HID device /dev/hidraw0 fails (Input/output error); trying "
-                            "again until it works or is pulled out"));
+    EXPECT_THAT(
+        diagnostics.lines(),
+        ElementsAre("fairezr: reading the HID device /dev/hidraw0 failed 3 times in a row (Input/output "
+                    "error): it is opened anew, and the reports it held are lost",
+                    "fairezr: reading the HID device /dev/hidraw0 fails (Input/output error); trying "
+                    "again until it works or is pulled out"));
 }
 
 // The reader sees the device go before the watcher does: it ends, and says nothing.
