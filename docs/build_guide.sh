@@ -3,6 +3,7 @@
 # its style, with Docutils (Debian's python3-docutils). Any warning of Docutils fails the build:
 # a link to a section or a target that does not exist, a picture that is missing (the pictures
 # are read to be embedded), a malformed table.
+# The guide's literal blocks are plain (::): Docutils needs no highlighter (Pygments) for them.
 #
 # Usage: docs/build_guide.sh GUIDE.rst PICTURES_DIR OUT.html
 # The guide names its pictures images/NAME.png: they are read from PICTURES_DIR.
