@@ -42,12 +42,14 @@ install_packages() {
     "$repo_dir/tools/install-packages.sh" "$arm64_dir/packages.txt"
 }
 
+# The benchmarks are left out: their ratios mean nothing under the emulator.
 build_project() {
     say "Configuring the project for aarch64 in $build_dir"
     cmake -S "$repo_dir" -B "$build_dir" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$arm64_dir/aarch64-linux-gnu.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" \
+        -DFAIREZR_BUILD_BENCH=OFF \
         -DFAIREZR_WERROR="${FAIREZR_WERROR:-OFF}" >"$build_dir/configure.log" 2>&1 ||
         {
             tail -n 30 "$build_dir/configure.log" >&2
