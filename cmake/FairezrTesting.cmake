@@ -2,7 +2,8 @@
 #
 # Registers a test with the environment pinned once for all tests: the C locale for the
 # process (the program sets its own French locale), a private runtime folder, a data folder of
-# the test's own (where the program keeps its zone journal), and the Qt platform the test needs. Labels:
+# the test's own (where the program keeps its zone journal and settings), a configuration folder
+# of its own (where Qt's file dialog keeps its history), and the Qt platform the test needs. Labels:
 #   unit     - no Qt GUI at all; also run under the sanitizers
 #   gui      - Qt widgets on the offscreen platform
 #   xvfb     - the real window on an X server (make test runs ctest under xvfb-run)
@@ -23,6 +24,7 @@ function(fairezr_add_test)
         LC_ALL=C.UTF-8
         XDG_RUNTIME_DIR=${runtime_dir}
         XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data/${ARG_NAME}
+        XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config/${ARG_NAME}
         FAIREZR_TEST_ARTIFACTS=${CMAKE_BINARY_DIR}/test-artifacts
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
