@@ -91,9 +91,11 @@ run_tests() {
     fi
     # qemu's own variable: the emulated programs, and no program of this machine, load the mending.
     export QEMU_SET_ENV=LD_PRELOAD=$build_dir/emulation/no_pidfd_under_qemu.so
+    # As make test, without the other desktops' tests: their compositor and style plugins are
+    # this machine's, which the arm64 Qt cannot load.
     set +e
     "${runner[@]}" "${xvfb[@]}" \
-        ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" "${exclude[@]}" 2>&1 | tee "$log"
+        ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" -LE desktops "${exclude[@]}" 2>&1 | tee "$log"
     set -e
     unset QEMU_SET_ENV
     # ctest's summary: "93% tests passed, 1 tests failed out of 14".
