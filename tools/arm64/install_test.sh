@@ -126,8 +126,10 @@ has_the_faces() {
 check "fonts-liberation came with the package" has_the_faces
 
 # The installed program, started in the new system on this machine's X server (whose socket is
-# reached by its abstract name), with a copy of the server's authority file.
-cat >"$work_dir/fairezr-in-root" <<EOF
+# reached by its abstract name), with a copy of the server's authority file. The starter is
+# named as the program, whose name the window's class must be.
+mkdir "$work_dir/in-root"
+cat >"$work_dir/in-root/fairezr" <<EOF
 #!/bin/sh
 set -e
 cp "\$XAUTHORITY" "$root/tmp/xauthority"
@@ -135,10 +137,10 @@ mkdir -p -m 700 "$root/tmp/runtime"
 exec chroot "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/root LANG=C.UTF-8 DISPLAY="\$DISPLAY" \\
     XAUTHORITY=/tmp/xauthority XDG_RUNTIME_DIR=/tmp/runtime /usr/bin/fairezr
 EOF
-chmod +x "$work_dir/fairezr-in-root"
+chmod +x "$work_dir/in-root/fairezr"
 # In a network of its own, where its X server meets no other (see with_arm64_binfmt.sh). Its
 # checks count here, from its lines.
-unshare --net "$repo_dir/tests/package/close_through_question.sh" "$work_dir/fairezr-in-root" "$work_dir" \
+unshare --net "$repo_dir/tests/package/close_through_question.sh" "$work_dir/in-root/fairezr" "$work_dir" \
     >"$work_dir/window.log" 2>&1 || true
 cat "$work_dir/window.log"
 passed=$((passed + $(grep -c '^ok: ' "$work_dir/window.log" || true)))
