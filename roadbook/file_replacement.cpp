@@ -4,10 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 namespace roadbook {
 
-QString temporaryFileName(const QString& fileName, const QString& unique) {
+QString newTemporaryFileName(const QString& fileName) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString unique;
+    for (int character = 0; character < 6; ++character) {
+        unique += QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(int(sizeof kAlphabet) - 1)]);
+    }
     return QStringLiteral("%1.fairezr-%2.tmp").arg(fileName, unique);
 }
 

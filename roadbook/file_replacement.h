@@ -58,9 +58,9 @@ fairezr::Result<void> removeFile(const QString& path);
 // be written but not read), there is nothing to do and nothing fails.
 fairezr::Result<void> flushFolder(const QString& folder);
 
-// The name of the temporary file that replaceFile() makes for `fileName` (a name without a
-// folder), with `unique` for its six random characters: "zone.txt.fairezr-Ab12Cd.tmp".
-QString temporaryFileName(const QString& fileName, const QString& unique);
+// A new name for the temporary file that replaceFile() makes for `fileName` (a name without a
+// folder), with six random characters: "zone.txt.fairezr-Ab12Cd.tmp".
+QString newTemporaryFileName(const QString& fileName);
 
 // The whole names of replaceFile()'s temporary files, for any file.
 const QRegularExpression& temporaryFileNames();

@@ -6,7 +6,6 @@
 #include <linux/magic.h>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <system_error>
@@ -27,15 +26,6 @@ std::string systemReason(int error) {
 
 Failed failed(ReplacementStep step, int error) {
     return Failed{step, systemReason(error)};
-}
-
-QString sixRandomCharacters() {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString unique;
-    for (int character = 0; character < 6; ++character) {
-        unique += QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(int(sizeof kAlphabet) - 1)]);
-    }
-    return unique;
 }
 
 // Every byte of `content` to `descriptor`; a write that takes none is a full disk.
@@ -99,7 +89,7 @@ fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QB
     // O_EXCL: a name that is taken, by anything, is never written through.
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
         temporary =
-            QStringLiteral("%1/%2").arg(folder, temporaryFileName(target.fileName(), sixRandomCharacters()));
+            QStringLiteral("%1/%2").arg(folder, newTemporaryFileName(target.fileName()));
         temporaryName = QFile::encodeName(temporary);
         descriptor =
             open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);

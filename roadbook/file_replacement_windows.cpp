@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <QDir>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <string>
 #include <windows.h>
 
@@ -38,15 +37,6 @@ std::string systemReason(DWORD error) {
 
 Failed failed(ReplacementStep step, DWORD error) {
     return Failed{step, systemReason(error)};
-}
-
-QString sixRandomCharacters() {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString unique;
-    for (int character = 0; character < 6; ++character) {
-        unique += QLatin1Char(kAlphabet[QRandomGenerator::global()->bounded(int(sizeof kAlphabet) - 1)]);
-    }
-    return unique;
 }
 
 // Every byte to the file, then its buffers flushed to the disk and the handle closed, each
@@ -119,7 +109,7 @@ fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QB
     // CREATE_NEW: a name that is taken, by anything, is never written through.
     for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
         temporary =
-            QStringLiteral("%1/%2").arg(folder, temporaryFileName(target.fileName(), sixRandomCharacters()));
+            QStringLiteral("%1/%2").arg(folder, newTemporaryFileName(target.fileName()));
         temporaryName = nativeName(temporary);
         file = CreateFileW(temporaryName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
