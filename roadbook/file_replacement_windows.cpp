@@ -1,5 +1,7 @@
 #include "roadbook/file_replacement.h"
 
+#include "common/windows_system_text.h"
+
 #include <algorithm>
 #include <QDir>
 #include <QFileInfo>
@@ -22,21 +24,8 @@ std::wstring nativeName(const QString& path) {
     return name.toStdWString();
 }
 
-// The system's own words for `error`, in the user's language: what a navigator may read under the
-// program's French message.
-std::string systemReason(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const QString message = length > 0 ? QString::fromWCharArray(text, int(length)).trimmed()
-                                       : QStringLiteral("error %1").arg(error);
-    LocalFree(text);
-    return message.toStdString();
-}
-
 Failed failed(ReplacementStep step, DWORD error) {
-    return Failed{step, systemReason(error)};
+    return Failed{step, fairezr::windowsSystemText(error)};
 }
 
 // Every byte to the file, then its buffers flushed to the disk and the handle closed, each
@@ -143,7 +132,7 @@ fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QB
 
 std::string systemWordsFor(OwnRefusal) {
     // Windows refuses a read-only file and a folder alike: access denied.
-    return systemReason(ERROR_ACCESS_DENIED);
+    return fairezr::windowsSystemText(ERROR_ACCESS_DENIED);
 }
 
 fairezr::Result<void> removeFile(const QString& path) {
@@ -153,7 +142,7 @@ fairezr::Result<void> removeFile(const QString& path) {
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
             return {};
         }
-        return fairezr::Failure<>{systemReason(error)};
+        return fairezr::Failure<>{fairezr::windowsSystemText(error)};
     }
     return {};
 }

@@ -1,32 +1,19 @@
 #include "roadbook/zone_journal_lock.h"
 
+#include "common/windows_system_text.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <windows.h>
 
 namespace roadbook {
 
-namespace {
-
-QString systemMessage(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    const QString message = length > 0 ? QString::fromWCharArray(text, int(length)).trimmed()
-                                       : QStringLiteral("error %1").arg(error);
-    LocalFree(text);
-    return message;
-}
-
-} // namespace
-
 fairezr::Result<ZoneJournalLock::Handle, ZoneJournalLock::Refusal>
 ZoneJournalLock::lockFile(const QString& path) {
     const std::wstring name = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdWString();
     // The system's own words: they may reach the navigator's box.
     const auto refusal = [](Refusal kind, DWORD error) {
-        return fairezr::Failure<Refusal>{kind, systemMessage(error).toStdString()};
+        return fairezr::Failure<Refusal>{kind, fairezr::windowsSystemText(error)};
     };
     constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShared, nullptr, OPEN_ALWAYS,

@@ -1,5 +1,7 @@
 #include "sensor/windows/windows_text.h"
 
+#include "common/windows_system_text.h"
+
 #include <windows.h>
 
 namespace sensor {
@@ -27,16 +29,7 @@ std::wstring wideFromUtf8(std::string_view text) {
 }
 
 std::string systemErrorText(const char* call, unsigned long code) {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string utf8 = utf8FromWide(std::wstring_view(text, length));
-    LocalFree(text);
-    while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r' || utf8.back() == ' ')) {
-        utf8.pop_back();
-    }
-    return std::string(call) + ": " + (utf8.empty() ? "error " + std::to_string(code) : utf8);
+    return std::string(call) + ": " + fairezr::windowsSystemText(code);
 }
 
 std::string lastErrorText(const char* call) {
