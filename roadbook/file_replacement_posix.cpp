@@ -88,8 +88,7 @@ fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QB
     int descriptor = -1;
     // O_EXCL: a name that is taken, by anything, is never written through.
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-        temporary =
-            QStringLiteral("%1/%2").arg(folder, newTemporaryFileName(target.fileName()));
+        temporary = QStringLiteral("%1/%2").arg(folder, newTemporaryFileName(target.fileName()));
         temporaryName = QFile::encodeName(temporary);
         descriptor =
             open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);

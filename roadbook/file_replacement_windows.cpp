@@ -1,6 +1,5 @@
-#include "roadbook/file_replacement.h"
-
 #include "common/windows_system_text.h"
+#include "roadbook/file_replacement.h"
 
 #include <algorithm>
 #include <QDir>
@@ -97,8 +96,7 @@ fairezr::Result<void, ReplacementStep> replaceFile(const QString& path, const QB
     DWORD error = ERROR_SUCCESS;
     // CREATE_NEW: a name that is taken, by anything, is never written through.
     for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary =
-            QStringLiteral("%1/%2").arg(folder, newTemporaryFileName(target.fileName()));
+        temporary = QStringLiteral("%1/%2").arg(folder, newTemporaryFileName(target.fileName()));
         temporaryName = nativeName(temporary);
         file = CreateFileW(temporaryName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL, nullptr);

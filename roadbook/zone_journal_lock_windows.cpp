@@ -1,6 +1,5 @@
-#include "roadbook/zone_journal_lock.h"
-
 #include "common/windows_system_text.h"
+#include "roadbook/zone_journal_lock.h"
 
 #include <QDir>
 #include <QFileInfo>
