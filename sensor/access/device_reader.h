@@ -30,12 +30,14 @@ enum class ReportFraming {
 // A device that sends fast is read in gulps. After a report the reader had to wait for, when
 // the report before came less than kRest earlier, the reader rests kRest; it then takes the
 // reports that came meanwhile, which wait in the system's queue of the device, without waiting
-// for each. It so wakes about once a kRest instead of once a report, and a report waits at most
-// kRest more. At the fastest pace of a USB HID device, 8000 reports a second, a rest gathers 8,
-// well within the system's queue (64 reports for hidraw, 32 by default on Windows).
+// for each. It so wakes about twice a kRest (at the end of the rest, and at the next report,
+// which it waits for) instead of once a report, and a report waits at most kRest more. At the
+// fastest pace of a USB HID device, 8000 reports a second, a rest gathers 24, well within the
+// system's queue of 64 reports (hidraw's; on Windows, the 64 that hidapi asks for when it opens
+// a device, over the system's default of 32).
 class DeviceReader {
 public:
-    static constexpr std::chrono::microseconds kRest{1000};
+    static constexpr std::chrono::microseconds kRest{3000};
     static constexpr int kReadsBeforeReopening = 3;
     static constexpr std::chrono::milliseconds kFirstBackOff{10};
     static constexpr std::chrono::milliseconds kLongestBackOff{1000};
