@@ -26,7 +26,8 @@
 // Posted messages wait in one queue. The first message after a quiet moment wakes the window at
 // once; while messages keep coming, the window takes all that are queued every
 // kGatheringInterval, so that a sensor's thousands of reports a second wake the user-interface
-// thread a few hundred times, and a report waits no longer than that, far less than a repaint.
+// thread under a hundred times, and a report waits no longer than that: with the repaints'
+// cap, a frame is on screen within the 16.7 ms of one frame of a 60 Hz screen.
 // A modal box opened while a message is handled goes on handling the queue, in order.
 class ApplicationWindow final : public QObject, public sensor::MessageTarget {
 public:
@@ -34,7 +35,7 @@ public:
     using HookId = std::list<Hook>::const_iterator;
     using ExceptionHandler = std::function<void(std::exception_ptr)>;
 
-    static constexpr std::chrono::milliseconds kGatheringInterval{4};
+    static constexpr std::chrono::milliseconds kGatheringInterval{12};
 
     ApplicationWindow(const QString& title, ExceptionHandler exceptionHandler);
 
