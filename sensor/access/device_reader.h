@@ -33,8 +33,8 @@ enum class ReportFraming {
 // for each. It so wakes about twice a kRest (at the end of the rest, and at the next report,
 // which it waits for) instead of once a report, and a report waits at most kRest more. At the
 // fastest pace of a USB HID device, 8000 reports a second, a rest gathers 24, well within the
-// system's queue of 64 reports (hidraw's; on Windows, the 64 that hidapi asks for when it opens
-// a device, over the system's default of 32).
+// system's queue of the device: hidraw's 64 reports; on Windows, where a rest lasts at least a
+// tick of the system's clock (15.6 ms by default, 125 reports), the 512 that the backend asks for.
 class DeviceReader {
 public:
     static constexpr std::chrono::microseconds kRest{3000};

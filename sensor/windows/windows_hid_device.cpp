@@ -43,6 +43,11 @@ ReadResult failedRead(DWORD code) {
                     systemErrorText("ReadFile", code));
 }
 
+// The reports the system keeps for the device while its reader rests or the window is busy:
+// the most it allows, over its default of 32. A rest of the reader lasts at least a tick of the
+// system's clock, 15.6 ms by default, when a fast sensor sends up to 125 reports.
+constexpr ULONG kInputBuffers = 512;
+
 } // namespace
 
 OpenResult WindowsHidDevice::open(const std::string& path) {
@@ -55,6 +60,8 @@ OpenResult WindowsHidDevice::open(const std::string& path) {
                                                                          : OpenFailure::Failed,
                                              systemErrorText("CreateFile", code)};
     }
+    // Where the system refuses, its default queue still serves.
+    HidD_SetNumInputBuffers(device, kInputBuffers);
     const fairezr::Result<std::size_t> length = inputReportLength(device);
     if (!length) {
         CloseHandle(device);
