@@ -92,18 +92,30 @@ bool DeviceTable::push(DeviceHandle device, const InputReport& report) {
     if (!found) {
         return false;
     }
-    found->pending.push_back(report);
+    std::vector<std::uint8_t>& bytes = found->pending.bytes;
+    bytes.push_back(static_cast<std::uint8_t>(report.size));
+    bytes.insert(bytes.end(), report.bytes.begin(), report.bytes.begin() + report.size);
     return true;
 }
 
-std::optional<InputReport> DeviceTable::pop(DeviceHandle device) {
+bool DeviceTable::pop(DeviceHandle device, std::span<std::uint8_t> buffer) {
     Device* found = findAttached(device);
-    if (!found || found->pending.empty()) {
-        return std::nullopt;
+    if (!found || found->pending.first == found->pending.bytes.size()) {
+        return false;
     }
-    InputReport report = found->pending.front();
-    found->pending.pop_front();
-    return report;
+    PendingReports& pending = found->pending;
+    const auto report = pending.bytes.begin() + pending.first;
+    const std::size_t size = *report;
+    std::copy_n(report + 1, std::min(size, buffer.size()), buffer.begin());
+    pending.first += 1 + size;
+    if (pending.first == pending.bytes.size()) {
+        pending.bytes.clear();
+        pending.first = 0;
+    } else if (pending.first > pending.bytes.size() / 2) {
+        pending.bytes.erase(pending.bytes.begin(), pending.bytes.begin() + pending.first);
+        pending.first = 0;
+    }
+    return true;
 }
 
 bool DeviceTable::noteOpenFailure(DeviceHandle device) {

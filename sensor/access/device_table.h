@@ -7,9 +7,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,8 +59,8 @@ public:
     // Queues a report of an attached device; false (report dropped) for any other handle.
     bool push(DeviceHandle device, const InputReport& report);
 
-    // Takes the oldest pending report of the device, or nothing.
-    std::optional<InputReport> pop(DeviceHandle device);
+    // Takes the oldest pending report of the device into `buffer`, cut to fit; false when none.
+    bool pop(DeviceHandle device, std::span<std::uint8_t> buffer);
 
     // Notes that the device could not be opened: true the first time for this device only.
     bool noteOpenFailure(DeviceHandle device);
@@ -70,6 +70,13 @@ private:
         std::uint32_t vendorId = 0;
         std::uint32_t productId = 0;
     };
+    // Each report as its length (one byte) and its bytes, the oldest from `first`. A fast sensor
+    // sends reports of a few bytes: held so, thousands of them fit in the cache, and taking them
+    // frees nothing; the bytes taken are dropped once they are half of what is held.
+    struct PendingReports {
+        std::vector<std::uint8_t> bytes;
+        std::size_t first = 0;
+    };
     struct Device {
         explicit Device(const HidDeviceInfo& info)
             : path(info.path), instance(info.instance), ids{info.vendorId, info.productId} {}
@@ -78,7 +85,7 @@ private:
         std::string instance;
         Ids ids;
         bool openFailureNoted = false;
-        std::deque<InputReport> pending;
+        PendingReports pending;
     };
 
     Device* findAttached(DeviceHandle device);

@@ -102,17 +102,8 @@ std::uint32_t SystemHidAccess::GetProductID(DeviceHandle device) {
 }
 
 bool SystemHidAccess::Read(DeviceHandle device, std::span<std::uint8_t> buffer) {
-    std::optional<InputReport> report;
-    {
-        std::lock_guard lock(mutex_);
-        report = table_.pop(device);
-    }
-    if (!report) {
-        return false;
-    }
-    const std::size_t size = std::min(report->size, buffer.size());
-    std::copy_n(report->bytes.begin(), size, buffer.begin());
-    return true;
+    std::lock_guard lock(mutex_);
+    return table_.pop(device, buffer);
 }
 
 ReadNotifyResult SystemHidAccess::SetReadNotify(DeviceHandle device, bool notify) {
