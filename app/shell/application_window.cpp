@@ -59,15 +59,22 @@ void ApplicationWindow::takeQueued() {
             wakePosted_ = false;
             return;
         }
-        draining_.insert(draining_.end(), queued_.begin(), queued_.end());
-        queued_.clear();
+        if (drained_ == draining_.size()) {
+            // All handled: the queue's block becomes the one to drain, and the drained one is
+            // queued into next, so that no message is copied and no block freed.
+            draining_.clear();
+            drained_ = 0;
+            draining_.swap(queued_);
+        } else {
+            draining_.insert(draining_.end(), queued_.begin(), queued_.end());
+            queued_.clear();
+        }
     }
     // Started before the messages are handled, so that a modal loop opened by a hook below
     // takes the messages queued meanwhile, after the ones still to drain here.
     gathering_.start();
-    while (!draining_.empty()) {
-        sensor::WindowMessage message = draining_.front();
-        draining_.pop_front();
+    while (drained_ < draining_.size()) {
+        sensor::WindowMessage message = draining_[drained_++];
         handle(message);
     }
 }

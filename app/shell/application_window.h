@@ -3,7 +3,7 @@
 #include "common/window_message.h"
 
 #include <chrono>
-#include <deque>
+#include <cstddef>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -71,6 +71,8 @@ private:
     std::mutex queueMutex_;
     std::vector<sensor::WindowMessage> queued_;
     bool wakePosted_ = false;
-    std::deque<sensor::WindowMessage> draining_;
+    // Taken from queued_, handled up to drained_ (a modal loop opened by a hook goes on with them).
+    std::vector<sensor::WindowMessage> draining_;
+    std::size_t drained_ = 0;
     QTimer gathering_;
 };
