@@ -88,6 +88,7 @@ std::optional<std::string> DeviceTable::attachedPath(DeviceHandle device) const 
 }
 
 bool DeviceTable::push(DeviceHandle device, const InputReport& report) {
+    static_assert(kMaxInputReportSize <= 0xFF, "a waiting report's length is held in one byte");
     Device* found = findAttached(device);
     if (!found) {
         return false;
