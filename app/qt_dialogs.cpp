@@ -19,6 +19,20 @@ void showOkBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, c
     box.exec();
 }
 
+// A warning answered "Oui" or "Non", `yesByDefault` saying which Enter gives; Escape and the box's
+// own close button answer "Non". True for "Oui". The text is shown as it stands.
+bool askOuiNon(QWidget* owner, const QString& caption, const QString& text, bool yesByDefault) {
+    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
+    box.setDefaultButton(yesByDefault ? yes : no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 } // namespace
 
 void QtDialogs::showMessage(const QString& caption, const QString& text) {
@@ -30,29 +44,12 @@ void QtDialogs::showError(const QString& caption, const QString& text) {
 }
 
 bool QtDialogs::confirmQuit() {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Avertissement"),
-                    QStringLiteral("Etes-vous sûr de vouloir quitter l'application ?"), QMessageBox::NoButton,
-                    owner_);
-    box.setWindowModality(Qt::ApplicationModal);
-    QPushButton* yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
-    box.setDefaultButton(yes);
-    // Escape and the box's own close button both answer with the escape button.
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
+    return askOuiNon(owner_, QStringLiteral("Avertissement"),
+                     QStringLiteral("Etes-vous sûr de vouloir quitter l'application ?"), true);
 }
 
 bool QtDialogs::confirmWarning(const QString& caption, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::NoButton, owner_);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    QPushButton* yes = box.addButton(QStringLiteral("&Oui"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("&Non"), QMessageBox::NoRole);
-    box.setDefaultButton(no);
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
+    return askOuiNon(owner_, caption, text, false);
 }
 
 bool QtDialogs::offerZoneBack(QWidget& window, const QString& caption, const QString& text) {
