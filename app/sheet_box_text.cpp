@@ -30,17 +30,35 @@ QChar sheetCharacter(QChar documentCharacter) {
 }
 
 QString sheetTextHead(const QPlainTextEdit& box, qsizetype lines) {
-    QString head;
-    qsizetype linesRead = 0;
     const QTextDocument& document = *box.document();
-    for (QTextBlock paragraph = document.begin(); paragraph.isValid() && linesRead < lines;
-         paragraph = paragraph.next()) {
-        QString text = paragraph.text();
-        linesRead += text.count(QChar::LineSeparator) + 1;
-        breakLines(text);
-        head += text;
-        if (paragraph.next().isValid()) {
-            head += u'\n';
+    if (lines <= 0) {
+        return {};
+    }
+    // The document's raw text, as it holds it, with U+2029 between paragraphs. Copying it whole
+    // costs a small part of reading it paragraph by paragraph: it is taken when it is little
+    // more than the head, a list of `lines` lines and the empty paragraph after its last break.
+    // Every paragraph holds one line at least, so a longer document's head lies within its
+    // first `lines` paragraphs, and only those are read.
+    QString head;
+    if (document.blockCount() <= lines + 1) {
+        head = document.toRawText();
+    } else {
+        QTextBlock paragraph = document.begin();
+        for (qsizetype read = 0; read < lines; ++read, paragraph = paragraph.next()) {
+            head += paragraph.text();
+            head += QChar::ParagraphSeparator;
+        }
+    }
+    // The head ends with the paragraph in which the count of lines reaches `lines`.
+    qsizetype linesRead = 0;
+    for (qsizetype at = 0; at < head.size(); ++at) {
+        const QChar character = head[at];
+        head[at] = sheetCharacter(character);
+        if (character == QChar::LineSeparator) {
+            ++linesRead;
+        } else if (character == QChar::ParagraphSeparator && ++linesRead >= lines) {
+            head.truncate(at + 1);
+            break;
         }
     }
     return head;
