@@ -5,6 +5,9 @@
 #include "roadbook/measurement_sheet.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <limits>
 #include <QList>
 #include <utility>
 
@@ -35,6 +38,20 @@ CorrectionOutcome failed(CorrectionOutcome outcome, CorrectionOutcome::FailedSte
     return outcome;
 }
 
+void appendCorrectedText(QString& list, std::int64_t correctedDistance) {
+    Q_ASSERT(correctedDistance >= 0);
+    // Written in place: a string of its own for each of a zone's lines would cost more than
+    // the rest of the line's correction.
+    std::array<char, std::numeric_limits<std::int64_t>::digits10 + 1> digits{};
+    const std::to_chars_result written =
+        std::to_chars(digits.data(), digits.data() + digits.size(), correctedDistance);
+    const auto length = static_cast<qsizetype>(written.ptr - digits.data());
+    for (qsizetype padding = length; padding < 5; ++padding) {
+        list += u'0';
+    }
+    list += QLatin1StringView(digits.data(), length);
+}
+
 } // namespace
 
 int landmarkCount(QStringView measuredList) {
@@ -42,8 +59,9 @@ int landmarkCount(QStringView measuredList) {
 }
 
 QString correctedText(std::int64_t correctedDistance) {
-    Q_ASSERT(correctedDistance >= 0);
-    return QString::number(correctedDistance).rightJustified(5, u'0');
+    QString text;
+    appendCorrectedText(text, correctedDistance);
+    return text;
 }
 
 CorrectionOutcome correctDistances(QStringView trueLengthText, QStringView measuredList) {
@@ -83,7 +101,7 @@ CorrectionOutcome correctDistances(QStringView trueLengthText, QStringView measu
             outcome.failedLine = line;
             return failed(std::move(outcome), FailedStep::MeasuredLine);
         }
-        corrected += correctedText(correctedDistance(*measured, *ratio));
+        appendCorrectedText(corrected, correctedDistance(*measured, *ratio));
         corrected += u'\n';
     }
     return outcome;
