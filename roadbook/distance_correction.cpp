@@ -38,6 +38,12 @@ CorrectionOutcome failed(CorrectionOutcome outcome, CorrectionOutcome::FailedSte
     return outcome;
 }
 
+} // namespace
+
+int landmarkCount(QStringView measuredList) {
+    return landmarksAmong(splitLines(measuredList));
+}
+
 void appendCorrectedText(QString& list, std::int64_t correctedDistance) {
     Q_ASSERT(correctedDistance >= 0);
     // Written in place: a string of its own for each of a zone's lines would cost more than
@@ -50,18 +56,6 @@ void appendCorrectedText(QString& list, std::int64_t correctedDistance) {
         list += u'0';
     }
     list += QLatin1StringView(digits.data(), length);
-}
-
-} // namespace
-
-int landmarkCount(QStringView measuredList) {
-    return landmarksAmong(splitLines(measuredList));
-}
-
-QString correctedText(std::int64_t correctedDistance) {
-    QString text;
-    appendCorrectedText(text, correctedDistance);
-    return text;
 }
 
 CorrectionOutcome correctDistances(QStringView trueLengthText, QStringView measuredList) {

@@ -14,10 +14,10 @@ inline constexpr int kLandmarkScanLines = 2001;
 // lines of the measured list.
 int landmarkCount(QStringView measuredList);
 
-// The corrected text of a corrected distance: zero-padded to five digits from 0 to 99999,
-// plain decimal digits above (9999900000 is written whole). `correctedDistance` >= 0: the
-// correction refuses negative distances before they get here.
-QString correctedText(std::int64_t correctedDistance);
+// Appends the corrected text of a corrected distance to `list`: zero-padded to five digits
+// from 0 to 99999, plain decimal digits above (9999900000 is written whole).
+// `correctedDistance` >= 0: the correction refuses negative distances before they get here.
+void appendCorrectedText(QString& list, std::int64_t correctedDistance);
 
 // What one correction of the measured list to the true length leaves behind. Nothing is
 // undone at a failure: the outcome says exactly what the failing step left.

@@ -54,7 +54,9 @@ const CorrectedTextCase kCorrectedTextCases[] = {
 class CorrectedTextTest : public testing::TestWithParam<CorrectedTextCase> {};
 
 TEST_P(CorrectedTextTest, PadsToFiveDigitsAndNeverCuts) {
-    EXPECT_EQ(correctedText(GetParam().distance), QString::fromLatin1(GetParam().expected));
+    QString list = QStringLiteral("00012\n");
+    appendCorrectedText(list, GetParam().distance);
+    EXPECT_EQ(list, QStringLiteral("00012\n") + QString::fromLatin1(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CorrectedTextTest, testing::ValuesIn(kCorrectedTextCases),
