@@ -1,11 +1,8 @@
 #include "roadbook/correction_arithmetic.h"
 
-// The intmax_t conversions are declared only on request: a C++ compiler is not detected.
-#define MPFR_USE_INTMAX_T
-#include <mpfr.h>
-
 #include <bit>
 #include <cmath>
+#include <mpfr.h>
 
 namespace roadbook {
 
@@ -64,7 +61,7 @@ std::int64_t correctedDistance(std::int32_t measuredDistance, double ratio) {
     const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
     exponent -= 53;
     const auto magnitude = static_cast<std::uint64_t>(measuredDistance < 0 ? -std::int64_t{measuredDistance}
-                                                                          : std::int64_t{measuredDistance});
+                                                                           : std::int64_t{measuredDistance});
     WideUnsigned product = static_cast<WideUnsigned>(significand) * magnitude;
 
     // Rounded to a 64-bit significand, to nearest with ties to even.
