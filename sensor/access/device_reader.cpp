@@ -126,7 +126,7 @@ void DeviceReader::run(std::unique_ptr<HidDevice> device) {
             const auto now = std::chrono::steady_clock::now();
             const bool fast = now - previousReport < kRest;
             previousReport = now;
-            if (result->waited && fast && waitForStop(kRest)) {
+            if ((result->waited || result->emptied) && fast && waitForStop(kRest)) {
                 break;
             }
         } else if (result.failure().kind == NoReport::Failed) {

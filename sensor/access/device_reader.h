@@ -27,14 +27,15 @@ enum class ReportFraming {
 // what the sensor sends meanwhile; a device that cannot be opened again is tried ever less
 // often, up to once every kLongestBackOff. The listener is called on that thread.
 //
-// A device that sends fast is read in gulps. After a report the reader had to wait for, when
-// the report before came less than kRest earlier, the reader rests kRest; it then takes the
-// reports that came meanwhile, which wait in the system's queue of the device, without waiting
-// for each. It so wakes about twice a kRest (at the end of the rest, and at the next report,
-// which it waits for) instead of once a report, and a report waits at most kRest more. At the
-// fastest pace of a USB HID device, 8000 reports a second, a rest gathers 24, well within the
-// system's queue of the device: hidraw's 64 reports; on Windows, where a rest lasts at least a
-// tick of the system's clock (15.6 ms by default, 125 reports), the 512 that the backend asks for.
+// A device that sends fast is read in gulps. When the report before came less than kRest
+// earlier, the reader rests kRest after a report that emptied the system's queue of the device,
+// or that it had to wait for where the system does not say; it then takes the reports that came
+// meanwhile, which wait in that queue, without waiting for each. It so wakes about once a kRest
+// (twice on Windows: at the end of the rest, and at the next report, which it waits for) instead
+// of once a report, and a report waits at most kRest more. At the fastest pace of a USB HID
+// device, 8000 reports a second, a rest gathers 24, well within the system's queue of the device:
+// hidraw's 64 reports; on Windows, where a rest lasts at least a tick of the system's clock (15.6
+// ms by default, 125 reports), the 512 that the backend asks for.
 class DeviceReader {
 public:
     static constexpr std::chrono::microseconds kRest{3000};

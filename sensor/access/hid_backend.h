@@ -32,11 +32,13 @@ enum class OpenFailure {
     Gone,         // it is no longer there: an ordinary unplug, which is nobody's fault
 };
 
-// A report that a read copied: its size, and whether the read waited for it (none was waiting
-// when the read began).
+// A report that a read copied: its size, whether the read waited for it (none was waiting
+// when the read began), and whether it was the last one waiting (no other had come when it was
+// read; false where the system does not tell).
 struct ReceivedReport {
     std::size_t size = 0;
     bool waited = false;
+    bool emptied = false;
 };
 
 // Why a read copied no report.

@@ -114,7 +114,10 @@ ReadResult HidrawDevice::read(std::span<std::uint8_t> buffer) {
         }
         const ssize_t received = ::read(node_, buffer.data(), buffer.size());
         if (received > 0) {
-            return ReceivedReport{static_cast<std::size_t>(received), waited};
+            // One look more, which does not wait, says whether another report came meanwhile.
+            pollfd next{node_, POLLIN, 0};
+            const bool emptied = poll(&next, 1, 0) == 0;
+            return ReceivedReport{static_cast<std::size_t>(received), waited, emptied};
         }
         if (received == 0 || errno == EIO || errno == ENODEV) {
             return noReport(NoReport::Gone);

@@ -119,7 +119,8 @@ ReadResult WindowsHidDevice::read(std::span<std::uint8_t> buffer) {
     }
     const std::size_t copied = std::min<std::size_t>(size, buffer.size());
     std::copy_n(report_.begin(), copied, buffer.begin());
-    return ReceivedReport{copied, waited};
+    // Windows does not say whether more reports wait in its queue.
+    return ReceivedReport{copied, waited, false};
 }
 
 void WindowsHidDevice::interrupt() {

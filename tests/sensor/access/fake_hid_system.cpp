@@ -41,7 +41,7 @@ public:
         const std::size_t size = std::min(report.size(), buffer.size());
         std::copy_n(report.begin(), size, buffer.begin());
         channel_->reports.pop_front();
-        return ReceivedReport{size, waited};
+        return ReceivedReport{size, waited, channel_->reports.empty()};
     }
 
     void interrupt() override {

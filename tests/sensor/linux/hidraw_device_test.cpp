@@ -27,13 +27,13 @@ NoReport noReportOf(const ReadResult& result) {
 
 void ignoreSignal(int) {}
 
-// The hidraw reader over a pipe, which poll() and read() serve as they serve a hidraw node:
-// one write, one report; the writer gone, the device gone.
+// The hidraw reader over a pipe in packet mode, which poll() and read() serve as they serve a
+// hidraw node: one write, one report; the writer gone, the device gone.
 class HidrawDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::array<int, 2> ends{};
-        ASSERT_EQ(pipe2(ends.data(), O_CLOEXEC), 0);
+        ASSERT_EQ(pipe2(ends.data(), O_CLOEXEC | O_DIRECT), 0);
         OpenResult adopted = HidrawDevice::adopt(ends[0], "/dev/hidraw4242");
         ASSERT_TRUE(adopted.ok()) << adopted.failure().reason;
         device_ = std::move(adopted).value();
@@ -76,6 +76,21 @@ TEST_F(HidrawDeviceTest, AReportThatComesIsReadAndAClosedWriterIsAGoneDevice) {
     EXPECT_TRUE(device_->read(buffer_).ok()) << "what came before it went is read";
     EXPECT_EQ(buffer_[0], 0x32);
     EXPECT_EQ(noReportOf(device_->read(buffer_)), NoReport::Gone);
+}
+
+// The reader rests once the node's queue is empty: each report says whether it was the last.
+TEST_F(HidrawDeviceTest, AReportSaysWhetherItWasTheLastOneWaiting) {
+    send(0x21);
+    send(0x32);
+    const ReadResult first = device_->read(buffer_);
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(buffer_[0], 0x21);
+    EXPECT_FALSE(first->waited);
+    EXPECT_FALSE(first->emptied) << "0x32 was waiting";
+    const ReadResult second = device_->read(buffer_);
+    ASSERT_TRUE(second.ok());
+    EXPECT_EQ(buffer_[0], 0x32);
+    EXPECT_TRUE(second->emptied);
 }
 
 TEST_F(HidrawDeviceTest, InterruptEndsAWaitingReadAndEveryLaterOne) {
